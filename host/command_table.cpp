@@ -1,0 +1,16 @@
+#include "host/command_table.h"
+
+namespace zellivant::host {
+
+void CommandTable::add(std::string name, Execution execution, CommandHandler handler) {
+  commands_.insert_or_assign(std::move(name), Command{execution, std::move(handler)});
+}
+
+const Command* CommandTable::find(const std::string& name) const {
+  auto it = commands_.find(name);
+  return it == commands_.end() ? nullptr : &it->second;
+}
+
+std::string unknown_command_error(const std::string& name) { return "command " + name + " not found"; }
+
+}  // namespace zellivant::host

@@ -1,0 +1,184 @@
+#include "host/main_window.h"
+
+#include <optional>
+
+#include "host/identity.h"
+
+namespace zellivant::host {
+namespace {
+
+// Width of the invisible band along the border that resizes instead of reaching the page.
+constexpr int kResizeBand = 5;
+
+std::optional<GdkWindowEdge> edge_at(double x, double y, int width, int height) {
+  const bool left = x < kResizeBand;
+  const bool right = x >= width - kResizeBand;
+  const bool top = y < kResizeBand;
+  const bool bottom = y >= height - kResizeBand;
+  if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
+  if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
+  if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
+  if (top) return GDK_WINDOW_EDGE_NORTH;
+  if (bottom) return GDK_WINDOW_EDGE_SOUTH;
+  if (left) return GDK_WINDOW_EDGE_WEST;
+  if (right) return GDK_WINDOW_EDGE_EAST;
+  return std::nullopt;
+}
+
+const char* cursor_name(GdkWindowEdge edge) {
+  switch (edge) {
+    case GDK_WINDOW_EDGE_NORTH_WEST:
+      return "nw-resize";
+    case GDK_WINDOW_EDGE_NORTH_EAST:
+      return "ne-resize";
+    case GDK_WINDOW_EDGE_SOUTH_WEST:
+      return "sw-resize";
+    case GDK_WINDOW_EDGE_SOUTH_EAST:
+      return "se-resize";
+    case GDK_WINDOW_EDGE_NORTH:
+      return "n-resize";
+    case GDK_WINDOW_EDGE_SOUTH:
+      return "s-resize";
+    case GDK_WINDOW_EDGE_WEST:
+      return "w-resize";
+    case GDK_WINDOW_EDGE_EAST:
+      return "e-resize";
+  }
+  return "default";
+}
+
+Outcome boolean(bool value) { return Outcome::success(value ? "true" : "false"); }
+
+}  // namespace
+
+MainWindow::MainWindow(WebKitWebView* view, EventHub& events)
+    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), view_(GTK_WIDGET(view)), events_(events) {
+  gtk_window_set_title(window_, identity::kWindowTitle);
+  gtk_window_set_default_size(window_, identity::kInitialWidth, identity::kInitialHeight);
+  gtk_window_set_decorated(window_, FALSE);
+  gtk_window_set_resizable(window_, TRUE);
+  gtk_window_set_position(window_, GTK_WIN_POS_NONE);
+  gtk_container_add(GTK_CONTAINER(window_), view_);
+
+  gtk_widget_add_events(view_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_release), this);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+  gtk_widget_grab_focus(view_);
+}
+
+bool MainWindow::maximized() const { return gtk_window_is_maximized(window_) != FALSE; }
+
+gboolean MainWindow::on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  if (event->button == GDK_BUTTON_PRIMARY && !window->maximized()) {
+    const auto edge = edge_at(event->x, event->y, gtk_widget_get_allocated_width(widget),
+                              gtk_widget_get_allocated_height(widget));
+    if (edge) {
+      gtk_window_begin_resize_drag(window->window_, *edge, static_cast<gint>(event->button),
+                                   static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+      return TRUE;
+    }
+  }
+  // Remembered so that the page's title bar can turn this press into a window move.
+  window->press_ = Press{event->button, event->x_root, event->y_root, event->time};
+  return FALSE;
+}
+
+gboolean MainWindow::on_button_release(GtkWidget*, GdkEventButton*, gpointer self) {
+  static_cast<MainWindow*>(self)->press_.reset();
+  return FALSE;
+}
+
+gboolean MainWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  const auto edge = window->maximized() ? std::nullopt
+                                        : edge_at(event->x, event->y, gtk_widget_get_allocated_width(widget),
+                                                  gtk_widget_get_allocated_height(widget));
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  if (edge) {
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge));
+    gdk_window_set_cursor(surface, cursor);
+    if (cursor != nullptr) g_object_unref(cursor);
+    window->edge_cursor_ = true;
+    return TRUE;
+  }
+  if (window->edge_cursor_) {
+    gdk_window_set_cursor(surface, nullptr);
+    window->edge_cursor_ = false;
+  }
+  return FALSE;
+}
+
+gboolean MainWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (event->width != window->last_width_ || event->height != window->last_height_) {
+    window->last_width_ = event->width;
+    window->last_height_ = event->height;
+    window->events_.emit(kResizeEvent, {{"width", event->width}, {"height", event->height}});
+  }
+  return FALSE;
+}
+
+void MainWindow::register_commands(CommandTable& table) {
+  auto add = [&table](const char* name, auto handler) {
+    table.add(std::string("plugin:window|") + name, Execution::kMainThread,
+              [handler](const nlohmann::json&) { return handler(); });
+  };
+  auto toggle_maximize = [this] {
+    if (maximized()) {
+      gtk_window_unmaximize(window_);
+    } else {
+      gtk_window_maximize(window_);
+    }
+    return Outcome::success("null");
+  };
+  add("minimize", [this] {
+    gtk_window_iconify(window_);
+    return Outcome::success("null");
+  });
+  add("toggle_maximize", toggle_maximize);
+  add("internal_toggle_maximize", toggle_maximize);
+  add("close", [this] {
+    gtk_window_close(window_);
+    return Outcome::success("null");
+  });
+  add("start_dragging", [this] {
+    if (!press_) return Outcome::failure("no pointer press to drag the window from");
+    gtk_window_begin_move_drag(window_, static_cast<gint>(press_->button), static_cast<gint>(press_->x_root),
+                               static_cast<gint>(press_->y_root), press_->time);
+    press_.reset();
+    return Outcome::success("null");
+  });
+  add("is_maximized", [this] { return boolean(maximized()); });
+  add("is_minimized", [this] {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+    return boolean(surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0);
+  });
+  add("is_focused", [this] { return boolean(gtk_window_is_active(window_) != FALSE); });
+  add("is_visible", [this] { return boolean(gtk_widget_is_visible(GTK_WIDGET(window_)) != FALSE); });
+  add("is_decorated", [this] { return boolean(gtk_window_get_decorated(window_) != FALSE); });
+  add("is_resizable", [this] { return boolean(gtk_window_get_resizable(window_) != FALSE); });
+  add("is_maximizable", [] { return boolean(true); });
+  add("is_minimizable", [] { return boolean(true); });
+  add("is_closable", [] { return boolean(true); });
+  add("title", [this] { return Outcome::success(nlohmann::json(gtk_window_get_title(window_)).dump()); });
+  add("scale_factor", [this] {
+    return Outcome::success(std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(window_))));
+  });
+  // Logical pixels, as the page measures them.
+  add("inner_size", [this] {
+    return Outcome::success(nlohmann::json{{"width", gtk_widget_get_allocated_width(view_)},
+                                           {"height", gtk_widget_get_allocated_height(view_)}}
+                                .dump());
+  });
+}
+
+}  // namespace zellivant::host

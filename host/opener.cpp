@@ -1,0 +1,46 @@
+#include "host/opener.h"
+
+#include <gio/gio.h>
+
+namespace zellivant::host {
+
+bool is_openable_url(std::string_view url) {
+  const std::string text(url);
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr) return false;
+  const char* scheme = g_uri_get_scheme(uri);
+  bool openable = false;
+  for (const char* allowed : {"http", "https", "mailto", "tel"}) {
+    if (scheme != nullptr && g_ascii_strcasecmp(scheme, allowed) == 0) openable = true;
+  }
+  // A web address without a host is not something a browser can open.
+  if (openable && (g_ascii_strncasecmp(scheme, "http", 4) == 0)) {
+    const char* host = g_uri_get_host(uri);
+    openable = host != nullptr && *host != '\0';
+  }
+  g_uri_unref(uri);
+  return openable;
+}
+
+Outcome open_url(const std::string& url) {
+  if (!is_openable_url(url)) return Outcome::failure("not allowed to open url: " + url);
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    std::string text = "failed to open url: " + std::string(error != nullptr ? error->message : url);
+    g_clear_error(&error);
+    return Outcome::failure(text);
+  }
+  return Outcome::success("null");
+}
+
+void register_opener_commands(CommandTable& table) {
+  table.add("plugin:opener|open_url", Execution::kMainThread, [](const nlohmann::json& args) {
+    const auto url = args.find("url");
+    if (url == args.end() || !url->is_string()) {
+      return Outcome::failure("invalid arguments for plugin:opener|open_url: url must be a text");
+    }
+    return open_url(url->get<std::string>());
+  });
+}
+
+}  // namespace zellivant::host

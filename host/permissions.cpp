@@ -1,0 +1,69 @@
+#include "host/permissions.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace zellivant::host {
+namespace {
+
+// The other default core groups (paths, images, menus, tray, web view, resources) have no commands
+// in this host, so they have nothing to list.
+constexpr std::string_view kMainWindowCommands[] = {
+    // SQL bridge, plus the one-transaction write used by document saves.
+    "plugin:sql|load",
+    "plugin:sql|execute",
+    "plugin:sql|select",
+    "plugin:sql|close",
+    "plugin:sql|transaction",
+    // External links.
+    "plugin:opener|open_url",
+    // Window: read-only queries.
+    "plugin:window|inner_size",
+    "plugin:window|outer_size",
+    "plugin:window|inner_position",
+    "plugin:window|outer_position",
+    "plugin:window|title",
+    "plugin:window|is_maximized",
+    "plugin:window|is_minimized",
+    "plugin:window|is_fullscreen",
+    "plugin:window|is_focused",
+    "plugin:window|is_decorated",
+    "plugin:window|is_resizable",
+    "plugin:window|is_maximizable",
+    "plugin:window|is_minimizable",
+    "plugin:window|is_closable",
+    "plugin:window|is_visible",
+    "plugin:window|current_monitor",
+    "plugin:window|primary_monitor",
+    "plugin:window|available_monitors",
+    "plugin:window|theme",
+    "plugin:window|scale_factor",
+    // Window: operations the title bar uses.
+    "plugin:window|minimize",
+    "plugin:window|toggle_maximize",
+    "plugin:window|internal_toggle_maximize",
+    "plugin:window|close",
+    "plugin:window|start_dragging",
+    // Events.
+    "plugin:event|listen",
+    "plugin:event|unlisten",
+    "plugin:event|emit",
+    "plugin:event|emit_to",
+    // Application: read-only queries.
+    "plugin:app|name",
+    "plugin:app|identifier",
+    "plugin:app|version",
+    // Application commands.
+    "list_system_printers",
+    "print_raw_bytes",
+};
+
+}  // namespace
+
+bool is_permitted(std::string_view window_label, std::string_view command) {
+  if (window_label != "main") return false;
+  return std::find(std::begin(kMainWindowCommands), std::end(kMainWindowCommands), command) !=
+         std::end(kMainWindowCommands);
+}
+
+}  // namespace zellivant::host

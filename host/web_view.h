@@ -1,0 +1,27 @@
+// The web view that shows the page: its own storage under the XDG directories, the asset scheme, the
+// navigation policy, the link script, and (in automation mode) WebDriver control.
+#pragma once
+
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "host/assets.h"
+#include "store/outcome.h"
+
+namespace zellivant::host {
+
+struct WebViewOptions {
+  bool automation = false;
+  AssetLookup assets;
+  std::string link_interceptor_script;
+};
+
+// Creates the view (a floating reference, owned by whatever container it is added to). On failure
+// returns nullptr and sets `error`.
+WebKitWebView* create_web_view(const WebViewOptions& options, std::string& error);
+
+// Runs `script` in the page's main frame; the result is not awaited.
+void run_page_script(WebKitWebView* view, const std::string& script);
+
+}  // namespace zellivant::host

@@ -1,0 +1,78 @@
+#include "store/connection.h"
+
+namespace zellivant::store {
+namespace {
+
+// Long enough to ride out another writer's transaction (a document save, a sync batch), short enough that a
+// stuck lock surfaces as an error instead of a frozen screen.
+constexpr int kBusyTimeoutMs = 5000;
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, std::string* error) {
+  sqlite3* raw = nullptr;
+  // No shared-cache and no per-connection mutex: a pool lends each connection to one thread at a time.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    sqlite3_close_v2(raw);
+    return nullptr;
+  }
+  std::unique_ptr<Connection> connection(new Connection(raw));
+
+  // The page may send any SQL; these settings keep it inside this one file and its schema intact.
+  sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+
+  // journal_mode is switched before anything else touches the file; the first connection of a fresh file
+  // writes the WAL flag into it, later ones find it set. A file that is not a database fails here.
+  std::string failure = connection->exec(
+      "PRAGMA foreign_keys = ON;"
+      "PRAGMA trusted_schema = OFF;"
+      "PRAGMA journal_mode = WAL;"
+      "PRAGMA synchronous = NORMAL;");
+  if (!failure.empty()) {
+    *error = std::move(failure);
+    return nullptr;
+  }
+  return connection;
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+std::string Connection::exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
+  std::string text = message != nullptr ? message : sqlite3_errmsg(db_);
+  sqlite3_free(message);
+  return text;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    stmt_ = other.stmt_;
+    other.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+Statement Statement::prepare(sqlite3* db, std::string_view sql, std::string* error, std::string_view* tail) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* rest = nullptr;
+  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &rest);
+  if (rc != SQLITE_OK) {
+    *error = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    return Statement();
+  }
+  if (tail != nullptr) {
+    *tail = sql.substr(static_cast<size_t>(rest - sql.data()));
+  }
+  return Statement(stmt);
+}
+
+}  // namespace zellivant::store

@@ -1,0 +1,62 @@
+// An owned SQLite connection configured the way every connection of this application must be, and an owned
+// prepared statement. Neither is thread-safe: one thread uses a connection at a time.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <sqlite3.h>
+
+namespace zellivant::store {
+
+class Connection {
+ public:
+  // Opens (creating if missing) the database file at `path` with foreign keys on, ATTACH disabled,
+  // defensive mode on, untrusted schema, a 5 s busy timeout, WAL and synchronous=NORMAL.
+  // Returns nullptr and sets `*error` to the SQLite text when the file cannot be opened or configured.
+  static std::unique_ptr<Connection> open(const std::filesystem::path& path, std::string* error);
+
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* handle() const { return db_; }
+
+  // Runs `sql` (any number of statements, no parameters). Returns the SQLite error text, or "" on success.
+  std::string exec(const char* sql);
+
+  // The connection's current error text.
+  std::string error_text() const { return sqlite3_errmsg(db_); }
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+};
+
+// A prepared statement that is finalized when it goes out of scope.
+class Statement {
+ public:
+  Statement() = default;
+  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Prepares the first statement of `sql` on `db`; `*tail` (if given) receives the unparsed rest.
+  // On failure the statement is empty and `*error` holds the SQLite text. A text holding only white space or
+  // comments yields an empty statement without error.
+  static Statement prepare(sqlite3* db, std::string_view sql, std::string* error,
+                           std::string_view* tail = nullptr);
+
+  sqlite3_stmt* get() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace zellivant::store

@@ -1,0 +1,1 @@
+UPDATE invoices SET payment_status = 'PENDING' WHERE payment_status = 'UNPAID';

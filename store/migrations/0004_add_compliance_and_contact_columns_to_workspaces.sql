@@ -1,0 +1,6 @@
+ALTER TABLE workspaces ADD COLUMN cnss TEXT;
+ALTER TABLE workspaces ADD COLUMN phone TEXT;
+ALTER TABLE workspaces ADD COLUMN fax TEXT;
+ALTER TABLE workspaces ADD COLUMN gsm TEXT;
+ALTER TABLE workspaces ADD COLUMN bankAccount TEXT;
+ALTER TABLE workspaces ADD COLUMN email TEXT;

@@ -1,0 +1,197 @@
+#include "store/migrator.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include <glib.h>
+
+#include "store/connection.h"
+#include "store/json_writer.h"
+
+namespace zellivant::store {
+namespace {
+
+constexpr const char* kCreateLedger =
+    "CREATE TABLE IF NOT EXISTS migration_ledger ("
+    " version BIGINT PRIMARY KEY,"
+    " description TEXT NOT NULL,"
+    " installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,"
+    " success BOOLEAN NOT NULL,"
+    " checksum BLOB NOT NULL,"
+    " execution_time BIGINT NOT NULL)";
+
+std::string partially_applied(int64_t version) {
+  return "migration " + std::to_string(version) +
+         " is partially applied; fix it and remove its row from the migration_ledger table";
+}
+
+std::string missing(int64_t version) {
+  return "migration " + std::to_string(version) +
+         " was previously applied but is missing in the resolved migrations";
+}
+
+std::string modified(int64_t version) {
+  return "migration " + std::to_string(version) + " was previously applied but has been modified";
+}
+
+std::string blob_of(sqlite3_stmt* stmt, int column) {
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+  return data != nullptr ? std::string(data, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                         : std::string();
+}
+
+// Runs a statement that returns no rows, binding the given integers and blob in order.
+class Step {
+ public:
+  Step(sqlite3* db, const char* sql) : db_(db), stmt_(Statement::prepare(db, sql, &error_)) {}
+  Step& integer(int64_t value) {
+    if (stmt_) sqlite3_bind_int64(stmt_.get(), ++index_, value);
+    return *this;
+  }
+  Step& text(const std::string& value) {
+    if (stmt_) sqlite3_bind_text(stmt_.get(), ++index_, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    return *this;
+  }
+  Step& blob(const std::string& value) {
+    if (stmt_) sqlite3_bind_blob(stmt_.get(), ++index_, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    return *this;
+  }
+  // "" on success, else the SQLite text.
+  std::string run() {
+    if (!stmt_) return error_;
+    return sqlite3_step(stmt_.get()) == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db_));
+  }
+
+ private:
+  sqlite3* db_;
+  std::string error_;
+  Statement stmt_;
+  int index_ = 0;
+};
+
+// The ledger's checksum for `version`, nullopt when it has no row; `*error` is set on failure.
+std::optional<std::string> ledger_checksum(sqlite3* db, int64_t version, std::string* error) {
+  Statement stmt = Statement::prepare(db, "SELECT checksum FROM migration_ledger WHERE version = ?", error);
+  if (!stmt) return std::nullopt;
+  sqlite3_bind_int64(stmt.get(), 1, version);
+  const int rc = sqlite3_step(stmt.get());
+  if (rc == SQLITE_ROW) return blob_of(stmt.get(), 0);
+  if (rc != SQLITE_DONE) *error = sqlite3_errmsg(db);
+  return std::nullopt;
+}
+
+void rollback(sqlite3* db) {
+  if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// Applies one migration the ledger lacked when we looked. Another process may have applied it since, so
+// the ledger is read again under the write lock. Sets `*applied` when this call applied it.
+std::string apply_one(sqlite3* db, const Migration& migration, const std::string& checksum, bool* applied) {
+  *applied = false;
+  const auto started = std::chrono::steady_clock::now();
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
+
+  std::string error;
+  const std::optional<std::string> stored = ledger_checksum(db, migration.version, &error);
+  if (!error.empty() || stored.has_value()) {
+    rollback(db);
+    if (!error.empty()) return error;
+    return *stored == checksum ? std::string() : modified(migration.version);
+  }
+
+  char* message = nullptr;
+  if (sqlite3_exec(db, migration.sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message != nullptr ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    rollback(db);
+    return error;
+  }
+  error = Step(db,
+               "INSERT INTO migration_ledger (version, description, success, checksum, execution_time)"
+               " VALUES (?, ?, 1, ?, -1)")
+              .integer(migration.version)
+              .text(migration.description)
+              .blob(checksum)
+              .run();
+  if (error.empty() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+  }
+  if (!error.empty()) {
+    rollback(db);
+    return error;
+  }
+  *applied = true;
+
+  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
+  return Step(db, "UPDATE migration_ledger SET execution_time = ? WHERE version = ?")
+      .integer(elapsed.count())
+      .integer(migration.version)
+      .run();
+}
+
+}  // namespace
+
+std::string migration_checksum(std::string_view sql) {
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA384);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(sql.data()), static_cast<gssize>(sql.size()));
+  guint8 digest[48];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &length);
+  g_checksum_free(checksum);
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+Outcome apply_migrations(sqlite3* db, const std::vector<Migration>& migrations) {
+  if (sqlite3_exec(db, kCreateLedger, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Outcome::failure(sqlite3_errmsg(db));
+  }
+
+  std::string error;
+  {
+    Statement failed = Statement::prepare(
+        db, "SELECT version FROM migration_ledger WHERE success = 0 ORDER BY version LIMIT 1", &error);
+    if (!failed) return Outcome::failure(error);
+    const int rc = sqlite3_step(failed.get());
+    if (rc == SQLITE_ROW) return Outcome::failure(partially_applied(sqlite3_column_int64(failed.get(), 0)));
+    if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
+  }
+
+  std::map<int64_t, std::string> ledger;  // version -> checksum
+  {
+    Statement rows =
+        Statement::prepare(db, "SELECT version, checksum FROM migration_ledger ORDER BY version", &error);
+    if (!rows) return Outcome::failure(error);
+    int rc;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+      ledger.emplace(sqlite3_column_int64(rows.get(), 0), blob_of(rows.get(), 1));
+    }
+    if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
+  }
+
+  for (const auto& [version, checksum] : ledger) {
+    bool known = false;
+    for (const Migration& migration : migrations) known = known || migration.version == version;
+    if (!known) return Outcome::failure(missing(version));
+  }
+
+  std::string applied_versions;
+  JsonWriter applied_json(&applied_versions);
+  applied_json.begin_array();
+  for (const Migration& migration : migrations) {
+    const std::string checksum = migration_checksum(migration.sql);
+    if (const auto stored = ledger.find(migration.version); stored != ledger.end()) {
+      if (stored->second != checksum) return Outcome::failure(modified(migration.version));
+      continue;
+    }
+    bool applied = false;
+    error = apply_one(db, migration, checksum, &applied);
+    if (!error.empty()) return Outcome::failure(error);
+    if (applied) applied_json.integer(migration.version);
+  }
+  applied_json.end_array();
+  return Outcome::success(std::move(applied_versions));
+}
+
+}  // namespace zellivant::store

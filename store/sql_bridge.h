@@ -1,0 +1,68 @@
+// The page's only way to its databases: load a database by URL, then run parameterised statements on it.
+// Every method is safe to call from several threads at once and returns an Outcome; none throws.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store/migrations.h"
+#include "store/outcome.h"
+
+namespace zellivant::store {
+
+class ConnectionPool;
+
+class SqlBridge {
+ public:
+  // `config_dir` holds the database files; "sqlite:name.db" is config_dir/name.db.
+  explicit SqlBridge(std::filesystem::path config_dir);
+  ~SqlBridge();
+  SqlBridge(const SqlBridge&) = delete;
+  SqlBridge& operator=(const SqlBridge&) = delete;
+
+  // Keeps `migrations` for `url` until a load of `url` applies them successfully; replaces an earlier list.
+  void register_migrations(std::string url, std::vector<Migration> migrations);
+
+  // {db}: creates the file and its directories if missing, opens a pool on it, applies the migrations still
+  // registered for db (failing the load, and keeping them registered, when one fails), keeps the pool under
+  // db in place of any earlier one. Success: db as a JSON string.
+  Outcome load(const nlohmann::json& args);
+
+  // {db, query, values}: runs the single statement `query` with `values` bound to its parameters in order.
+  // Success: [rowsAffected, lastInsertId].
+  Outcome execute(const nlohmann::json& args);
+
+  // {db, query, values}: like execute, but success is the array of result rows as objects, one member per
+  // result column in column order.
+  Outcome select(const nlohmann::json& args);
+
+  // {db?}: forgets the pool of db, or every pool when db is absent; statements running on it finish first.
+  // Success: true.
+  Outcome close(const nlohmann::json& args);
+
+  // {db, statements: [{query, values}, ...]}: runs the statements in order on one connection inside one
+  // immediate transaction; the first failure rolls all of them back and is returned. Statements may not
+  // begin or end transactions themselves. Success: one [rowsAffected, lastInsertId] per statement.
+  Outcome transaction(const nlohmann::json& args);
+
+  // Forgets every pool; for the end of the process.
+  void close_all();
+
+ private:
+  std::shared_ptr<ConnectionPool> find_pool(const std::string& url);
+
+  const std::filesystem::path config_dir_;
+  std::mutex mutex_;  // guards pools_ and migrations_
+  std::map<std::string, std::shared_ptr<ConnectionPool>> pools_;
+  std::map<std::string, std::vector<Migration>> migrations_;
+  // Loads run one at a time, so a second load of a URL waits until the first has finished migrating it.
+  std::mutex load_mutex_;
+};
+
+}  // namespace zellivant::store

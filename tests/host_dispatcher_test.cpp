@@ -1,0 +1,102 @@
+#include "host/dispatcher.h"
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace zellivant::host {
+namespace {
+
+using nlohmann::json;
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  DispatcherTest() {
+    table_.add("plugin:window|minimize", Execution::kMainThread, [this](const json& args) {
+      ++calls_;
+      return Outcome::success(args.dump());
+    });
+    // Registered but not permitted: must stay unreachable.
+    table_.add("plugin:updater|check", Execution::kMainThread, [this](const json&) {
+      ++calls_;
+      return Outcome::success("null");
+    });
+    table_.add("plugin:sql|select", Execution::kWorker, [this](const json&) {
+      ++calls_;
+      worker_thread_ = std::this_thread::get_id();
+      return Outcome::success("[{\"one\":1}]");
+    });
+    table_.add("plugin:sql|execute", Execution::kWorker,
+               [](const json&) -> Outcome { throw std::runtime_error("boom"); });
+  }
+
+  // Dispatches and waits for the single reply; fails the test on a second one.
+  Outcome run(const json& message) {
+    auto replies = std::make_shared<std::atomic<int>>(0);
+    std::promise<Outcome> reply;
+    auto future = reply.get_future();
+    dispatcher_.dispatch("main", message, [&reply, replies](Outcome outcome) {
+      if (++*replies == 1) reply.set_value(std::move(outcome));
+    });
+    auto outcome = future.get();
+    EXPECT_EQ(*replies, 1);
+    return outcome;
+  }
+
+  CommandTable table_;
+  WorkerPool workers_{2};
+  Dispatcher dispatcher_{table_, workers_, [](std::function<void()> task) { task(); }};
+  std::atomic<int> calls_{0};
+  std::thread::id worker_thread_;
+};
+
+TEST_F(DispatcherTest, RejectsWithoutEffect) {
+  struct Case {
+    json message;
+    const char* error;
+  };
+  const Case cases[] = {
+      {json::array(), "invalid message: expected an object {cmd, args}"},
+      {json{{"args", json::object()}}, "invalid message: expected an object {cmd, args}"},
+      {json{{"cmd", 7}}, "invalid message: expected an object {cmd, args}"},
+      {json{{"cmd", "plugin:window|minimize"}, {"args", json::array()}},
+       "invalid arguments for plugin:window|minimize: expected an object"},
+      {json{{"cmd", "plugin:updater|check"}}, "plugin:updater|check not allowed on window main"},
+      {json{{"cmd", "plugin:nothing|here"}}, "plugin:nothing|here not allowed on window main"},
+      {json{{"cmd", "plugin:window|close"}}, "command plugin:window|close not found"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = run(c.message);
+    ASSERT_FALSE(outcome.ok()) << c.message;
+    EXPECT_EQ(outcome.error(), c.error) << c.message;
+  }
+  EXPECT_EQ(calls_, 0);
+}
+
+TEST_F(DispatcherTest, MainThreadCommandsRunInPlaceWithTheirArguments) {
+  const auto outcome = run({{"cmd", "plugin:window|minimize"}, {"args", {{"a", 1}}}});
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.json(), R"({"a":1})");
+  // Missing or null args arrive as an empty object.
+  EXPECT_EQ(run({{"cmd", "plugin:window|minimize"}}).json(), "{}");
+  EXPECT_EQ(run({{"cmd", "plugin:window|minimize"}, {"args", nullptr}}).json(), "{}");
+}
+
+TEST_F(DispatcherTest, WorkerCommandsRunOffTheCallingThread) {
+  const auto outcome = run({{"cmd", "plugin:sql|select"}, {"args", json::object()}});
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.json(), R"([{"one":1}])");
+  EXPECT_NE(worker_thread_, std::this_thread::get_id());
+}
+
+TEST_F(DispatcherTest, AThrowingCommandStillReplies) {
+  const auto outcome = run({{"cmd", "plugin:sql|execute"}});
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error(), "boom");
+}
+
+}  // namespace
+}  // namespace zellivant::host

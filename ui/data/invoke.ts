@@ -1,0 +1,67 @@
+// The page's one door to the host: each command is one message to the `bridge` script message handler,
+// whose promise settles with the command's JSON result or rejects with its error text.
+
+export interface BridgeMessage {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export interface BridgeHandler {
+  postMessage(message: BridgeMessage): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { bridge?: BridgeHandler } };
+  }
+}
+
+/** Rejection text when the page runs in a plain browser, where no host answers. */
+export const NO_HOST_TEXT = 'Zellivant host bridge unavailable: this page must run inside Zellivant Desktop';
+
+function bridgeHandler(): BridgeHandler | undefined {
+  return typeof window === 'undefined' ? undefined : window.webkit?.messageHandlers?.bridge;
+}
+
+/** True when the page runs inside the desktop host (and so can reach the database and window). */
+export function isInsideHost(): boolean {
+  return bridgeHandler() !== undefined;
+}
+
+/**
+ * The text of a failure. Screens show failures as text and compare them with known texts, so every
+ * rejection is reduced to the message the host sent: WebKit wraps it in an `Error`, our own code may
+ * already hold the bare text.
+ */
+export function errorText(failure: unknown): string {
+  if (typeof failure === 'string') return failure;
+  if (failure instanceof Error) return failure.message;
+  if (typeof failure === 'object' && failure !== null && 'message' in failure) {
+    const { message } = failure as { message: unknown };
+    if (typeof message === 'string') return message;
+  }
+  return String(failure);
+}
+
+function rejectWithText<T>(text: string): Promise<T> {
+  // Callers receive the plain error text, not an Error: that is the bridge's contract with every screen.
+  // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+  return Promise.reject(text);
+}
+
+/** Runs host command `cmd` with named arguments; rejects with the failure's text (a string). */
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const bridge = bridgeHandler();
+  if (bridge === undefined) return rejectWithText(NO_HOST_TEXT);
+  let reply: Promise<unknown>;
+  try {
+    reply = bridge.postMessage({ cmd, args });
+  } catch (failure) {
+    // postMessage throws synchronously when the message cannot be serialised.
+    return rejectWithText(errorText(failure));
+  }
+  return Promise.resolve(reply).then(
+    (value) => value as T,
+    (failure: unknown) => rejectWithText<T>(errorText(failure)),
+  );
+}

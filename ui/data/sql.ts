@@ -1,0 +1,112 @@
+// The interface's only way to the database: statements travel as text with positional values to the
+// host's SQL bridge, which binds them. No value is ever spliced into SQL text.
+
+import { invoke } from './invoke';
+
+/** The one database the interface uses; the host maps it to the per-user configuration directory. */
+export const LOCAL_DATABASE_URL = 'sqlite:local_erp.db';
+
+export interface QueryResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+
+export interface TransactionStatement {
+  query: string;
+  values?: unknown[];
+}
+
+export interface SqlHandle {
+  readonly url: string;
+  execute(sql: string, values?: unknown[]): Promise<QueryResult>;
+  select<T>(sql: string, values?: unknown[]): Promise<T[]>;
+  transaction(statements: TransactionStatement[]): Promise<QueryResult[]>;
+  /** Closes `db` (this handle's database unless another URL is given). Nothing in the page calls it. */
+  close(db?: string): Promise<void>;
+}
+
+// The host answers an execute with the pair [rows affected, last insert row id].
+function toQueryResult(reply: unknown): QueryResult {
+  if (Array.isArray(reply)) {
+    return { rowsAffected: Number(reply[0] ?? 0), lastInsertId: Number(reply[1] ?? 0) };
+  }
+  const { rowsAffected, lastInsertId } = (reply ?? {}) as Partial<QueryResult>;
+  return { rowsAffected: Number(rowsAffected ?? 0), lastInsertId: Number(lastInsertId ?? 0) };
+}
+
+export const SqlBridge = {
+  /** Opens (creating and migrating when needed) the database at `url` and returns a handle on it. */
+  async load(url: string): Promise<SqlHandle> {
+    const db = await invoke<string>('plugin:sql|load', { db: url });
+    return {
+      url: db,
+      async execute(sql, values = []) {
+        return toQueryResult(await invoke('plugin:sql|execute', { db, query: sql, values }));
+      },
+      select<T>(sql: string, values: unknown[] = []) {
+        return invoke<T[]>('plugin:sql|select', { db, query: sql, values });
+      },
+      async transaction(statements) {
+        const replies = await invoke<unknown[]>('plugin:sql|transaction', {
+          db,
+          statements: statements.map(({ query, values = [] }) => ({ query, values })),
+        });
+        return replies.map(toQueryResult);
+      },
+      async close(target = db) {
+        await invoke('plugin:sql|close', { db: target });
+      },
+    };
+  },
+};
+
+// The page's shared handle. Everything that asks before the first load has finished waits for that same
+// load; a failed load is forgotten so that the next statement tries again (the directory may have become
+// writable, the disk may have room again).
+let sharedLoad: Promise<SqlHandle> | null = null;
+
+function sharedHandle(): Promise<SqlHandle> {
+  if (sharedLoad === null) {
+    const load = SqlBridge.load(LOCAL_DATABASE_URL);
+    sharedLoad = load;
+    load.catch(() => {
+      if (sharedLoad === load) sharedLoad = null;
+    });
+  }
+  return sharedLoad;
+}
+
+/** Forgets the shared handle so the next statement loads again, as a page reload would. Tests only. */
+export function resetSharedHandle(): void {
+  sharedLoad = null;
+}
+
+async function logged<T>(label: string, details: object, run: (db: SqlHandle) => Promise<T>): Promise<T> {
+  try {
+    return await run(await sharedHandle());
+  } catch (error) {
+    console.error(label, error, details);
+    throw error;
+  }
+}
+
+/** Runs a write statement on the local database; failures are logged and rethrown unchanged. */
+export function execute(sql: string, values: unknown[] = []): Promise<QueryResult> {
+  return logged('Local database execute error:', { sql, bindValues: values }, (db) => db.execute(sql, values));
+}
+
+/** Runs a query on the local database and returns its rows; failures are logged and rethrown unchanged. */
+export function select<T>(sql: string, values: unknown[] = []): Promise<T[]> {
+  return logged('Local database select query error:', { sql, bindValues: values }, (db) =>
+    db.select<T>(sql, values),
+  );
+}
+
+/**
+ * Runs `statements` in order in one host-side transaction: all of them apply, or, when one fails, none
+ * does and the failure is logged and rethrown. Multi-statement writes (a document with its lines) use it
+ * so that a failure part-way never leaves half a document behind.
+ */
+export function transaction(statements: TransactionStatement[]): Promise<QueryResult[]> {
+  return logged('Local database transaction error:', { statements }, (db) => db.transaction(statements));
+}
