@@ -20,4 +20,9 @@ export default tseslint.config(
     files: ['**/*.{js,mjs}'],
     languageOptions: { globals: globals.node },
   },
+  {
+    // Scripts the host injects into the web view run in the page, not in Node.
+    files: ['host/**/*.js'],
+    languageOptions: { globals: globals.browser },
+  },
 );

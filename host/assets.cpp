@@ -44,7 +44,8 @@ std::optional<Asset> resolve_asset(std::string_view request_path, const AssetLoo
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   if (directory == "/") directory.clear();
 
-  const std::array<std::string, 4> candidates = {path, path + ".html", directory + "/index.html", "/index.html"};
+  const std::array<std::string, 4> candidates = {path, path + ".html", directory + "/index.html",
+                                                 "/index.html"};
   for (const auto& candidate : candidates) {
     if (auto body = lookup(candidate)) {
       return Asset{candidate, content_type_for(candidate), std::move(*body)};

@@ -54,7 +54,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   char* text = jsc_value_to_json(message, 0);
-  nlohmann::json parsed = nlohmann::json::parse(text != nullptr ? text : "", nullptr, /*allow_exceptions=*/false);
+  nlohmann::json parsed =
+      nlohmann::json::parse(text != nullptr ? text : "", nullptr, /*allow_exceptions=*/false);
   g_free(text);
   state->dispatcher->dispatch(identity::kMainWindowLabel, parsed,
                               [pending](Outcome outcome) { pending->answer(outcome); });
@@ -67,9 +68,9 @@ void attach_bridge(WebKitWebView* view, Dispatcher& dispatcher) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bridge", nullptr);
   auto* state = new BridgeState{view, &dispatcher};
-  g_signal_connect_data(content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), state,
-                        [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); },
-                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), state,
+      [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, G_CONNECT_DEFAULT);
 }
 
 void post_to_main_thread(std::function<void()> task) {
@@ -79,7 +80,8 @@ void post_to_main_thread(std::function<void()> task) {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 }  // namespace zellivant::host

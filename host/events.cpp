@@ -36,14 +36,16 @@ EventHub::EventHub(Deliver deliver) : deliver_(std::move(deliver)) {}
 
 void EventHub::register_commands(CommandTable& table) {
   table.add("plugin:event|listen", Execution::kMainThread, [this](const nlohmann::json& args) {
-    if (!is_valid_event_name(args.value("event", nlohmann::json()))) return invalid("listen", "bad event name");
+    if (!is_valid_event_name(args.value("event", nlohmann::json())))
+      return invalid("listen", "bad event name");
     const auto handler = args.value("handler", nlohmann::json());
     if (!handler.is_number_integer()) return invalid("listen", "handler must be a whole number");
     listeners_[args["event"].get<std::string>()].insert(handler.get<int64_t>());
     return Outcome::success(handler.dump());
   });
   table.add("plugin:event|unlisten", Execution::kMainThread, [this](const nlohmann::json& args) {
-    if (!is_valid_event_name(args.value("event", nlohmann::json()))) return invalid("unlisten", "bad event name");
+    if (!is_valid_event_name(args.value("event", nlohmann::json())))
+      return invalid("unlisten", "bad event name");
     const auto id = args.value("eventId", nlohmann::json());
     if (!id.is_number_integer()) return invalid("unlisten", "eventId must be a whole number");
     if (auto it = listeners_.find(args["event"].get<std::string>()); it != listeners_.end()) {
@@ -58,7 +60,8 @@ void EventHub::register_commands(CommandTable& table) {
     return Outcome::success("null");
   });
   table.add("plugin:event|emit_to", Execution::kMainThread, [this](const nlohmann::json& args) {
-    if (!is_valid_event_name(args.value("event", nlohmann::json()))) return invalid("emit_to", "bad event name");
+    if (!is_valid_event_name(args.value("event", nlohmann::json())))
+      return invalid("emit_to", "bad event name");
     const std::string label = target_label(args.value("target", nlohmann::json()));
     if (label != identity::kMainWindowLabel) return Outcome::failure("no window labelled " + label);
     emit(args["event"].get<std::string>(), args.value("payload", nlohmann::json()));

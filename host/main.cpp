@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
   if (view == nullptr) fail(error);
 
   host::EventHub events([view](int64_t handler, const nlohmann::json& event) {
-    host::run_page_script(view, "window.__zellivantEvents?.deliver(" + std::to_string(handler) + ", " +
-                                    event.dump() + ");");
+    host::run_page_script(
+        view, "window.__zellivantEvents?.deliver(" + std::to_string(handler) + ", " + event.dump() + ");");
   });
   events.register_commands(commands);
 

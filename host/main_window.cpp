@@ -83,7 +83,8 @@ gboolean MainWindow::on_button_press(GtkWidget* widget, GdkEventButton* event, g
                               gtk_widget_get_allocated_height(widget));
     if (edge) {
       gtk_window_begin_resize_drag(window->window_, *edge, static_cast<gint>(event->button),
-                                   static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+                                   static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                                   event->time);
       return TRUE;
     }
   }
@@ -170,9 +171,8 @@ void MainWindow::register_commands(CommandTable& table) {
   add("is_minimizable", [] { return boolean(true); });
   add("is_closable", [] { return boolean(true); });
   add("title", [this] { return Outcome::success(nlohmann::json(gtk_window_get_title(window_)).dump()); });
-  add("scale_factor", [this] {
-    return Outcome::success(std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(window_))));
-  });
+  add("scale_factor",
+      [this] { return Outcome::success(std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(window_)))); });
   // Logical pixels, as the page measures them.
   add("inner_size", [this] {
     return Outcome::success(nlohmann::json{{"width", gtk_widget_get_allocated_width(view_)},

@@ -15,7 +15,8 @@ bool is_app_origin(std::string_view url) {
   if (uri == nullptr) return false;
   const char* scheme = g_uri_get_scheme(uri);
   const char* host = g_uri_get_host(uri);
-  const bool ours = scheme != nullptr && host != nullptr && g_ascii_strcasecmp(scheme, identity::kScheme) == 0 &&
+  const bool ours = scheme != nullptr && host != nullptr &&
+                    g_ascii_strcasecmp(scheme, identity::kScheme) == 0 &&
                     g_ascii_strcasecmp(host, identity::kHost) == 0 && g_uri_get_port(uri) == -1 &&
                     g_uri_get_userinfo(uri) == nullptr;
   g_uri_unref(uri);

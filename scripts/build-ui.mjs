@@ -70,4 +70,6 @@ for (const name of await readdir(assetsDir)) {
 }
 
 const outputs = Object.keys(result.metafile.outputs).length;
-console.log(`build-ui: ${outputs} bundle files and the page written to ${path.relative(root, outdir) || '.'}`);
+console.log(
+  `build-ui: ${outputs} bundle files and the page written to ${path.relative(root, outdir) || '.'}`,
+);

@@ -48,9 +48,12 @@ TEST(Assets, MissingPageIsTheOnlyMiss) { EXPECT_FALSE(resolve_asset("/anything",
 
 TEST(Assets, ContentTypeByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a.css", "text/css"},           {"/a.svg", "image/svg+xml"},
-      {"/f/x.woff2", "font/woff2"},     {"/A.JS", "text/javascript"},
-      {"/x.png", "image/png"},          {"/no-extension", "application/octet-stream"},
+      {"/a.css", "text/css"},
+      {"/a.svg", "image/svg+xml"},
+      {"/f/x.woff2", "font/woff2"},
+      {"/A.JS", "text/javascript"},
+      {"/x.png", "image/png"},
+      {"/no-extension", "application/octet-stream"},
       {"/dir.v2/file", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;

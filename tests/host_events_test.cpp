@@ -35,7 +35,8 @@ TEST_F(EventsTest, ListenersReceiveHostAndPageEmits) {
 
   ASSERT_EQ(delivered_.size(), 2u);
   EXPECT_EQ(delivered_[0].handler, 3);
-  EXPECT_EQ(delivered_[0].event, (json{{"event", kResizeEvent}, {"payload", {{"width", 800}, {"height", 600}}}}));
+  EXPECT_EQ(delivered_[0].event,
+            (json{{"event", kResizeEvent}, {"payload", {{"width", 800}, {"height", 600}}}}));
   EXPECT_EQ(delivered_[1].handler, 4);
 
   ASSERT_TRUE(call("plugin:event|unlisten", {{"event", kResizeEvent}, {"eventId", 3}}).ok());

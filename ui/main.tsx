@@ -15,7 +15,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { errorText } from './data/invoke';
 import { select } from './data/sql';
 
-type DatabaseStatus = { kind: 'loading' } | { kind: 'ready'; migrations: number } | { kind: 'error'; text: string };
+type DatabaseStatus =
+  { kind: 'loading' } | { kind: 'ready'; migrations: number } | { kind: 'error'; text: string };
 
 function DatabaseStatusLine() {
   const [status, setStatus] = useState<DatabaseStatus>({ kind: 'loading' });

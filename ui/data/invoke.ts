@@ -37,8 +37,7 @@ export function errorText(failure: unknown): string {
   if (typeof failure === 'string') return failure;
   if (failure instanceof Error) return failure.message;
   if (typeof failure === 'object' && failure !== null && 'message' in failure) {
-    const { message } = failure as { message: unknown };
-    if (typeof message === 'string') return message;
+    if (typeof failure.message === 'string') return failure.message;
   }
   return String(failure);
 }

@@ -25,13 +25,9 @@ export interface SqlHandle {
   close(db?: string): Promise<void>;
 }
 
-// The host answers an execute with the pair [rows affected, last insert row id].
-function toQueryResult(reply: unknown): QueryResult {
-  if (Array.isArray(reply)) {
-    return { rowsAffected: Number(reply[0] ?? 0), lastInsertId: Number(reply[1] ?? 0) };
-  }
-  const { rowsAffected, lastInsertId } = (reply ?? {}) as Partial<QueryResult>;
-  return { rowsAffected: Number(rowsAffected ?? 0), lastInsertId: Number(lastInsertId ?? 0) };
+// The host answers each executed statement with the pair [rows affected, last insert row id].
+function toQueryResult([rowsAffected, lastInsertId]: [number, number]): QueryResult {
+  return { rowsAffected, lastInsertId };
 }
 
 export const SqlBridge = {
@@ -41,13 +37,15 @@ export const SqlBridge = {
     return {
       url: db,
       async execute(sql, values = []) {
-        return toQueryResult(await invoke('plugin:sql|execute', { db, query: sql, values }));
+        return toQueryResult(
+          await invoke<[number, number]>('plugin:sql|execute', { db, query: sql, values }),
+        );
       },
       select<T>(sql: string, values: unknown[] = []) {
         return invoke<T[]>('plugin:sql|select', { db, query: sql, values });
       },
       async transaction(statements) {
-        const replies = await invoke<unknown[]>('plugin:sql|transaction', {
+        const replies = await invoke<[number, number][]>('plugin:sql|transaction', {
           db,
           statements: statements.map(({ query, values = [] }) => ({ query, values })),
         });
@@ -92,7 +90,9 @@ async function logged<T>(label: string, details: object, run: (db: SqlHandle) =>
 
 /** Runs a write statement on the local database; failures are logged and rethrown unchanged. */
 export function execute(sql: string, values: unknown[] = []): Promise<QueryResult> {
-  return logged('Local database execute error:', { sql, bindValues: values }, (db) => db.execute(sql, values));
+  return logged('Local database execute error:', { sql, bindValues: values }, (db) =>
+    db.execute(sql, values),
+  );
 }
 
 /** Runs a query on the local database and returns its rows; failures are logged and rethrown unchanged. */

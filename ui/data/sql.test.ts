@@ -1,0 +1,160 @@
+// The data layer against the real SQL bridge (the host's command table behind the stdio harness).
+
+import { mkdir, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+
+import { type Harness, harnessAvailable, harnessPath, startHarness } from '../testing/harness';
+import { execute, resetSharedHandle, select, transaction } from './sql';
+
+const hasHarness = harnessAvailable();
+if (!hasHarness) console.warn(`SQL bridge tests skipped: no harness at ${harnessPath()}`);
+
+const insertWorkspace =
+  "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ($1, $2, datetime('now'), datetime('now'))";
+
+/** Settles `promise` and returns its rejection, failing the test when it resolves. */
+async function rejectionOf(promise: Promise<unknown>): Promise<unknown> {
+  try {
+    await promise;
+  } catch (failure) {
+    return failure;
+  }
+  throw new Error('expected a rejection');
+}
+
+describe.skipIf(!hasHarness)('shared handle over a fresh configuration directory', () => {
+  let harness: Harness;
+
+  beforeAll(async () => {
+    resetSharedHandle();
+    harness = await startHarness();
+  });
+  afterAll(() => harness.stop());
+
+  it('loads once for concurrent first calls, creating and migrating the database', async () => {
+    const [ledger, clients] = await Promise.all([
+      select<{ count: number }>('SELECT COUNT(*) AS count FROM migration_ledger'),
+      select<{ count: number }>('SELECT COUNT(*) AS count FROM clients'),
+    ]);
+    expect(ledger).toEqual([{ count: 4 }]);
+    expect(clients).toEqual([{ count: 0 }]);
+    await select('SELECT 1');
+    expect(harness.loadCount()).toBe(1);
+    expect(harness.sent[0]).toEqual({ cmd: 'plugin:sql|load', args: { db: 'sqlite:local_erp.db' } });
+  });
+});
+
+describe.skipIf(!hasHarness)('shared handle when the load fails', () => {
+  let harness: Harness;
+  let blocker: string;
+
+  beforeAll(async () => {
+    resetSharedHandle();
+    // A regular file where the configuration home should be: the database directory cannot be created.
+    blocker = path.join(tmpdir(), `zellivant-blocker-${process.pid}`);
+    await writeFile(blocker, 'not a directory');
+    harness = await startHarness({ configHome: blocker });
+  });
+  afterAll(async () => {
+    await harness.stop();
+    await rm(blocker, { recursive: true, force: true });
+  });
+
+  it('fails every waiter of the one load, then loads again on the next call', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const failures = await Promise.all([
+      rejectionOf(select('SELECT 1 AS one')),
+      rejectionOf(execute('SELECT 1 AS one')),
+    ]);
+    errors.mockRestore();
+    expect(harness.loadCount()).toBe(1);
+    expect(typeof failures[0]).toBe('string');
+    expect(failures[0]).not.toBe('');
+    expect(failures[1]).toBe(failures[0]);
+
+    // The obstacle goes away; the failed load must not have been kept.
+    await rm(blocker);
+    await mkdir(blocker);
+    await expect(select('SELECT 1 AS one')).resolves.toEqual([{ one: 1 }]);
+    expect(harness.loadCount()).toBe(2);
+  });
+});
+
+describe.skipIf(!hasHarness)('statements on the shared handle', () => {
+  let harness: Harness;
+
+  beforeAll(async () => {
+    resetSharedHandle();
+    harness = await startHarness();
+  });
+  afterAll(() => harness.stop());
+  afterEach(() => vi.restoreAllMocks());
+
+  it('execute reports rows affected and the last row id, with values bound in order', async () => {
+    expect(await execute(insertWorkspace, ['ws-1', 'Atlas Négoce'])).toEqual({
+      rowsAffected: 1,
+      lastInsertId: 1,
+    });
+    expect(await execute(insertWorkspace, ['ws-2', 'Rif Distribution'])).toEqual({
+      rowsAffected: 1,
+      lastInsertId: 2,
+    });
+    const updated = await execute('UPDATE workspaces SET is_dirty = 1 WHERE id IN ($1, $2)', [
+      'ws-1',
+      'ws-2',
+    ]);
+    expect(updated.rowsAffected).toBe(2);
+    expect(await select('SELECT id, name FROM workspaces WHERE id = ?', ['ws-1'])).toEqual([
+      { id: 'ws-1', name: 'Atlas Négoce' },
+    ]);
+  });
+
+  it.each([
+    {
+      run: () => execute(insertWorkspace, ['ws-null', null]),
+      label: 'Local database execute error:',
+      details: { sql: insertWorkspace, bindValues: ['ws-null', null] },
+      text: /NOT NULL constraint failed: workspaces\.name/,
+    },
+    {
+      run: () => select('SELECT * FROM no_such_table'),
+      label: 'Local database select query error:',
+      details: { sql: 'SELECT * FROM no_such_table', bindValues: [] },
+      text: /no such table: no_such_table/,
+    },
+  ])('logs $label with the statement and rethrows the same text', async ({ run, label, details, text }) => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const failure = await rejectionOf(run());
+    expect(failure).toMatch(text);
+    expect(errors).toHaveBeenCalledTimes(1);
+    expect(errors).toHaveBeenCalledWith(label, failure, details);
+  });
+
+  it('transaction applies all statements and reports each one', async () => {
+    const results = await transaction([
+      { query: insertWorkspace, values: ['ws-t1', 'First'] },
+      { query: "UPDATE workspaces SET name = 'Renamed' WHERE id LIKE 'ws-t%'" },
+      { query: insertWorkspace, values: ['ws-t2', 'Second'] },
+    ]);
+    expect(results.map((result) => result.rowsAffected)).toEqual([1, 1, 1]);
+    expect(await select("SELECT id, name FROM workspaces WHERE id LIKE 'ws-t%' ORDER BY id")).toEqual([
+      { id: 'ws-t1', name: 'Renamed' },
+      { id: 'ws-t2', name: 'Second' },
+    ]);
+  });
+
+  it('transaction rolls back every statement when one fails, and logs it', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const statements = [
+      { query: insertWorkspace, values: ['ws-r1', 'Kept only if all succeed'] },
+      { query: insertWorkspace, values: ['ws-r1', 'Duplicate id'] },
+    ];
+    const failure = await rejectionOf(transaction(statements));
+    expect(failure).toMatch(/UNIQUE constraint failed: workspaces\.id/);
+    expect(errors).toHaveBeenCalledWith('Local database transaction error:', failure, { statements });
+    expect(await select("SELECT id FROM workspaces WHERE id = 'ws-r1'")).toEqual([]);
+  });
+});
