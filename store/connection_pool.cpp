@@ -9,7 +9,8 @@ ConnectionPool::Lease::~Lease() {
 }
 
 std::shared_ptr<ConnectionPool> ConnectionPool::create(std::filesystem::path path, size_t max_connections) {
-  return std::shared_ptr<ConnectionPool>(new ConnectionPool(std::move(path), std::max<size_t>(1, max_connections)));
+  return std::shared_ptr<ConnectionPool>(
+      new ConnectionPool(std::move(path), std::max<size_t>(1, max_connections)));
 }
 
 ConnectionPool::Lease ConnectionPool::acquire(std::string* error) {

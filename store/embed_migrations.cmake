@@ -16,8 +16,8 @@ foreach(input IN LISTS INPUTS)
   string(LENGTH "${hex}" hex_length)
   math(EXPR size "${hex_length} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
-  # One line per 32 bytes keeps the generated file readable in a debugger.
-  string(REGEX REPLACE "(('[^']*',){32})" "\\1\n    " bytes "${bytes}")
+  # One generated line per source line keeps the array readable.
+  string(REPLACE "'\\x0a'," "'\\x0a',\n    " bytes "${bytes}")
   string(APPEND arrays "const char kMigration${index}[] = {\n    ${bytes}'\\0'};\n")
   string(APPEND entries "      {${version}, \"${description}\", std::string(kMigration${index}, ${size})},\n")
   math(EXPR index "${index} + 1")

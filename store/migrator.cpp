@@ -51,11 +51,13 @@ class Step {
     return *this;
   }
   Step& text(const std::string& value) {
-    if (stmt_) sqlite3_bind_text(stmt_.get(), ++index_, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    if (stmt_)
+      sqlite3_bind_text(stmt_.get(), ++index_, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     return *this;
   }
   Step& blob(const std::string& value) {
-    if (stmt_) sqlite3_bind_blob(stmt_.get(), ++index_, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    if (stmt_)
+      sqlite3_bind_blob(stmt_.get(), ++index_, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     return *this;
   }
   // "" on success, else the SQLite text.
@@ -124,7 +126,8 @@ std::string apply_one(sqlite3* db, const Migration& migration, const std::string
   }
   *applied = true;
 
-  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
   return Step(db, "UPDATE migration_ledger SET execution_time = ? WHERE version = ?")
       .integer(elapsed.count())
       .integer(migration.version)

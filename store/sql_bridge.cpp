@@ -18,7 +18,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kScheme = "sqlite:";
-// Enough for the page's concurrent callers (screens plus the sync timer); writers queue on the file lock anyway.
+// Enough for the page's concurrent callers (screens plus the sync timer); writers queue on the file lock
+// anyway.
 constexpr size_t kPoolSize = 4;
 
 // One statement as the page sends it; `values` is null when the page sent none.
@@ -38,8 +39,10 @@ Outcome guarded(const std::function<Outcome()>& body) {
   }
 }
 
-// Reads the text member `name`; a missing member is an error unless `optional`, then "" is returned.
-bool text_member(const json& args, const char* name, bool optional, const std::string** out, std::string* error) {
+// Reads the text member `name` into `*out`; a missing (or null) member is an error unless `optional`, when
+// `*out` stays nullptr.
+bool text_member(const json& args, const char* name, bool optional, const std::string** out,
+                 std::string* error) {
   *out = nullptr;
   if (!args.is_object()) {
     *error = "arguments must be a JSON object";
@@ -180,20 +183,45 @@ bool run_execute(sqlite3* db, const Request& request, JsonWriter* writer, std::s
   return true;
 }
 
-bool is_boolean_type(const char* declared) {
-  return declared != nullptr && sqlite3_stricmp(declared, "BOOLEAN") == 0;
+// How one result column is written into the row objects; worked out once per statement, not per row.
+struct ColumnPlan {
+  int index;
+  std::string name;
+  // Declared BOOLEAN: an integer is written as true/false and anything else but NULL cannot be decoded.
+  bool boolean;
+  std::string declared_type;
+};
+
+// The columns a row object carries, in order. When two columns share a name the later one wins, as it would
+// when the page parsed an object with a repeated member, and the object keeps unique member names.
+std::vector<ColumnPlan> plan_columns(sqlite3_stmt* stmt) {
+  const int count = sqlite3_column_count(stmt);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.emplace_back(sqlite3_column_name(stmt, i));
+  std::vector<ColumnPlan> columns;
+  for (int i = 0; i < count; ++i) {
+    bool shadowed = false;
+    for (int k = i + 1; k < count && !shadowed; ++k) shadowed = names[i] == names[k];
+    if (shadowed) continue;
+    const char* declared = sqlite3_column_decltype(stmt, i);
+    columns.push_back({i, std::move(names[i]),
+                       declared != nullptr && sqlite3_stricmp(declared, "BOOLEAN") == 0,
+                       declared != nullptr ? declared : ""});
+  }
+  return columns;
 }
 
 // Appends one row object; fails when a BOOLEAN column holds something other than an integer.
-bool write_row(sqlite3_stmt* stmt, const std::vector<int>& columns, JsonWriter* writer, std::string* error) {
+bool write_row(sqlite3_stmt* stmt, const std::vector<ColumnPlan>& columns, JsonWriter* writer,
+               std::string* error) {
   writer->begin_object();
-  for (const int i : columns) {
-    writer->key(sqlite3_column_name(stmt, i));
+  for (const ColumnPlan& column : columns) {
+    const int i = column.index;
+    writer->key(column.name);
     const int type = sqlite3_column_type(stmt, i);
-    const char* declared = sqlite3_column_decltype(stmt, i);
-    if (type != SQLITE_NULL && is_boolean_type(declared)) {
+    if (column.boolean && type != SQLITE_NULL) {
       if (type != SQLITE_INTEGER) {
-        *error = std::string("unsupported datatype: ") + declared;
+        *error = "unsupported datatype: " + column.declared_type;
         return false;
       }
       writer->boolean(sqlite3_column_int64(stmt, i) != 0);
@@ -225,21 +253,6 @@ bool write_row(sqlite3_stmt* stmt, const std::vector<int>& columns, JsonWriter* 
   }
   writer->end_object();
   return true;
-}
-
-// The columns a row object carries, in order. When two columns share a name the later one wins, as it would
-// when the page parsed an object with a repeated member, and the object keeps unique member names.
-std::vector<int> visible_columns(sqlite3_stmt* stmt) {
-  const int count = sqlite3_column_count(stmt);
-  std::vector<int> columns;
-  for (int i = 0; i < count; ++i) {
-    bool shadowed = false;
-    for (int k = i + 1; k < count && !shadowed; ++k) {
-      shadowed = std::string_view(sqlite3_column_name(stmt, i)) == sqlite3_column_name(stmt, k);
-    }
-    if (!shadowed) columns.push_back(i);
-  }
-  return columns;
 }
 
 // Refuses, at prepare time, statements that would begin, commit or roll back the bridge's own transaction.
@@ -285,7 +298,8 @@ Outcome SqlBridge::load(const json& args) {
     const std::filesystem::path file = config_dir_ / name;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return Outcome::failure("cannot create directory " + file.parent_path().string() + ": " + ec.message());
+    if (ec)
+      return Outcome::failure("cannot create directory " + file.parent_path().string() + ": " + ec.message());
 
     std::lock_guard load_lock(load_mutex_);
     std::shared_ptr<ConnectionPool> pool = ConnectionPool::create(file, kPoolSize);
@@ -357,7 +371,7 @@ Outcome SqlBridge::select(const json& args) {
     sqlite3* db = connection->handle();
     Statement stmt = prepare_bound(db, request, &error);
     if (!stmt) return Outcome::failure(error);
-    const std::vector<int> columns = visible_columns(stmt.get());
+    const std::vector<ColumnPlan> columns = plan_columns(stmt.get());
     std::string result;
     JsonWriter writer(&result);
     writer.begin_array();
@@ -375,7 +389,7 @@ Outcome SqlBridge::close(const json& args) {
   return guarded([&] {
     const std::string* url = nullptr;
     std::string error;
-    if (!text_member(args, "db", true, &url, &error)) return Outcome::failure(error);
+    if (!args.is_null() && !text_member(args, "db", true, &url, &error)) return Outcome::failure(error);
     if (url == nullptr) {
       close_all();
       return Outcome::success("true");

@@ -42,7 +42,8 @@ class SqlBridge {
   // result column in column order.
   Outcome select(const nlohmann::json& args);
 
-  // {db?}: forgets the pool of db, or every pool when db is absent; statements running on it finish first.
+  // {db?} (or null): forgets the pool of db, or every pool when db is absent; statements running on it finish
+  // first. Fails when db names a database that is not loaded.
   // Success: true.
   Outcome close(const nlohmann::json& args);
 

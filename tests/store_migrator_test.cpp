@@ -1,0 +1,185 @@
+#include "store/migrator.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "store/connection.h"
+#include "store_test_support.h"
+
+namespace zellivant::store {
+namespace {
+
+using testing::Json;
+using testing::TempDir;
+
+class MigratorTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Connection> open() {
+    std::string error;
+    auto connection = Connection::open(temp_.path() / "test.db", &error);
+    EXPECT_NE(connection, nullptr) << error;
+    return connection;
+  }
+
+  // One row per ledger entry: version, description, success, checksum length, execution_time.
+  std::vector<std::tuple<int64_t, std::string, int, int, int64_t>> ledger(Connection& db) {
+    std::vector<std::tuple<int64_t, std::string, int, int, int64_t>> rows;
+    std::string error;
+    Statement stmt =
+        Statement::prepare(db.handle(),
+                           "SELECT version, description, success, length(checksum), execution_time"
+                           " FROM migration_ledger ORDER BY version",
+                           &error);
+    EXPECT_TRUE(stmt) << error;
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) {
+      rows.emplace_back(sqlite3_column_int64(stmt.get(), 0),
+                        reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)),
+                        sqlite3_column_int(stmt.get(), 2), sqlite3_column_int(stmt.get(), 3),
+                        sqlite3_column_int64(stmt.get(), 4));
+    }
+    return rows;
+  }
+
+  std::vector<Migration> first(size_t count) {
+    return {builtin_migrations().begin(), builtin_migrations().begin() + static_cast<ptrdiff_t>(count)};
+  }
+
+  TempDir temp_;
+};
+
+TEST_F(MigratorTest, FreshFileGetsAllFourWithMeasuredLedgerRows) {
+  auto db = open();
+  const Outcome outcome = apply_migrations(db->handle(), builtin_migrations());
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  EXPECT_EQ(outcome.json(), "[1,2,3,4]");
+
+  const auto rows = ledger(*db);
+  const char* descriptions[] = {"setup initial tables", "setup commerciaux tables and commission tracking",
+                                "update unpaid invoice payment status to pending",
+                                "add compliance and contact columns to workspaces"};
+  ASSERT_EQ(rows.size(), 4u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& [version, description, success, checksum_length, execution_time] = rows[i];
+    EXPECT_EQ(version, static_cast<int64_t>(i + 1));
+    EXPECT_EQ(description, descriptions[i]);
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(checksum_length, 48);
+    EXPECT_GT(execution_time, 0);
+  }
+
+  // Running again finds everything applied.
+  EXPECT_EQ(apply_migrations(db->handle(), builtin_migrations()).json(), "[]");
+}
+
+// Released migration texts must never change: databases in the field hold these checksums.
+TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
+  const char* released[] = {
+      "e3abd86e65f63c9552bb6fe704bc00505f00e7dfb421a429143b7f129b07819ab155576c7c40b4b22f6e30ecd185fa9c",
+      "945752bc63118e6ff7398cc7ab2208aa8f26ef2ffc436a980ea9c38a412d8d9aa5b637589127e903809462ceb27aae3f",
+      "d31ded480ea9257f1069c82e559e56833cd4c1fb3e605d653f5dc805edf237fee07fc2e2a3776048f319391ad2c65582",
+      "078180f44bea4139966552e86b8d30584a2b825a94d6c998ff047196e44f366e8e10e2b6a58a0eddf080c6c56785747d",
+  };
+  ASSERT_EQ(builtin_migrations().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    std::string hex;
+    for (const unsigned char byte : migration_checksum(builtin_migrations()[i].sql)) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      hex += kHex[byte >> 4];
+      hex += kHex[byte & 0xF];
+    }
+    EXPECT_EQ(hex, released[i]) << "migration " << i + 1;
+  }
+}
+
+TEST_F(MigratorTest, LedgerHoldingOneAndTwoGetsThreeAndFour) {
+  auto db = open();
+  ASSERT_EQ(apply_migrations(db->handle(), first(2)).json(), "[1,2]");
+  ASSERT_EQ(db->exec("INSERT INTO users (id, email, created_at, updated_at) VALUES ('u', 'u@x', 'n', 'n');"
+                     "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'W', 'n', 'n');"
+                     "INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)"
+                     "  VALUES ('c', 'u', 'w', 'C', 'c@x', 'n', 'n');"
+                     "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date,"
+                     "  created_at, updated_at, payment_status) VALUES"
+                     "  ('i1', 'u', 'c', 'w', 'N1', 'd', 'n', 'n', 'UNPAID'),"
+                     "  ('i2', 'u', 'c', 'w', 'N2', 'd', 'n', 'n', 'PAID');"),
+            "");
+
+  EXPECT_EQ(apply_migrations(db->handle(), builtin_migrations()).json(), "[3,4]");
+  EXPECT_EQ(ledger(*db).size(), 4u);
+  std::string error;
+  Statement stmt =
+      Statement::prepare(db->handle(), "SELECT group_concat(payment_status) FROM invoices", &error);
+  ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)), "PENDING,PAID");
+}
+
+TEST_F(MigratorTest, RefusesLedgersItCannotTrust) {
+  struct Case {
+    const char* name;
+    const char* tamper;  // run on the ledger after migrations 1-4 were applied
+    size_t listed;       // how many built-in migrations the next run is given
+    const char* modify;  // text appended to migration 3 in that list, or nullptr
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"failed row", "UPDATE migration_ledger SET success = 0 WHERE version IN (2, 3)", 4, nullptr,
+       "migration 2 is partially applied; fix it and remove its row from the migration_ledger table"},
+      {"version unknown to this build", "", 3, nullptr,
+       "migration 4 was previously applied but is missing in the resolved migrations"},
+      {"text changed after release", "", 4, "\n", "migration 3 was previously applied but has been modified"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string error;
+    auto db = Connection::open(dir.path() / "test.db", &error);
+    ASSERT_TRUE(apply_migrations(db->handle(), builtin_migrations()).ok()) << c.name;
+    ASSERT_EQ(db->exec(c.tamper), "") << c.name;
+    std::vector<Migration> list = first(c.listed);
+    if (c.modify != nullptr) list[2].sql += c.modify;
+    const Outcome outcome = apply_migrations(db->handle(), list);
+    ASSERT_FALSE(outcome.ok()) << c.name;
+    EXPECT_EQ(outcome.error(), c.expected) << c.name;
+  }
+}
+
+TEST_F(MigratorTest, FailingMigrationLeavesNeitherChangesNorLedgerRow) {
+  auto db = open();
+  std::vector<Migration> list = builtin_migrations();
+  list.push_back({5, "broken", "CREATE TABLE half_done (a); ALTER TABLE workspaces ADD COLUMN cnss TEXT;"});
+  list.push_back({6, "never reached", "CREATE TABLE after_failure (a);"});
+
+  const Outcome outcome = apply_migrations(db->handle(), list);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error(), "duplicate column name: cnss");
+  EXPECT_EQ(ledger(*db).size(), 4u);
+  EXPECT_NE(db->exec("SELECT * FROM half_done"), "");
+  EXPECT_NE(db->exec("SELECT * FROM after_failure"), "");
+  EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "transaction left open";
+}
+
+// Two processes starting together on a fresh file: each migration is applied exactly once.
+TEST_F(MigratorTest, ConcurrentMigratorsApplyEachVersionOnce) {
+  std::string results[2];
+  std::thread threads[2];
+  for (int t = 0; t < 2; ++t) {
+    threads[t] = std::thread([this, t, &results] {
+      auto db = open();
+      const Outcome outcome = apply_migrations(db->handle(), builtin_migrations());
+      results[t] = outcome.ok() ? outcome.json() : "error: " + outcome.error();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  std::vector<int64_t> applied;
+  for (const std::string& result : results) {
+    ASSERT_EQ(result.rfind("[", 0), 0u) << result;
+    for (int64_t version : Json::parse(result)) applied.push_back(version);
+  }
+  std::sort(applied.begin(), applied.end());
+  EXPECT_EQ(applied, (std::vector<int64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(ledger(*open()).size(), 4u);
+}
+
+}  // namespace
+}  // namespace zellivant::store

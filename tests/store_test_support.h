@@ -1,0 +1,84 @@
+// Shared fixtures of the store tests: a fresh temporary directory per test and a bridge whose main database
+// is loaded and fully migrated in it.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "store/migrations.h"
+#include "store/outcome.h"
+#include "store/sql_bridge.h"
+
+namespace zellivant::store::testing {
+
+using Json = nlohmann::ordered_json;
+
+// A directory that exists for the life of the object and is removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zellivant-store-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The reply of a successful outcome, parsed with member order kept; records a failure otherwise.
+inline Json reply(const Outcome& outcome) {
+  EXPECT_TRUE(outcome.ok()) << outcome.error();
+  return outcome.ok() ? Json::parse(outcome.json()) : Json();
+}
+
+// The error text of a failed outcome; records a failure when it succeeded.
+inline std::string error_of(const Outcome& outcome) {
+  EXPECT_FALSE(outcome.ok()) << "unexpected success: " << outcome.json();
+  return outcome.ok() ? std::string() : outcome.error();
+}
+
+inline constexpr const char* kDb = "sqlite:local_erp.db";
+
+// A bridge on a configuration directory that does not exist yet, with the built-in migrations loaded.
+class BridgeTest : public ::testing::Test {
+ protected:
+  BridgeTest() : config_dir_(temp_.path() / "config" / "com.zellivant.desktop"), bridge_(config_dir_) {}
+
+  void SetUp() override {
+    bridge_.register_migrations(kDb, builtin_migrations());
+    ASSERT_TRUE(bridge_.load({{"db", kDb}}).ok());
+  }
+
+  Outcome run(const std::string& sql, nlohmann::json values = nlohmann::json::array()) {
+    return bridge_.execute({{"db", kDb}, {"query", sql}, {"values", std::move(values)}});
+  }
+  Outcome query(const std::string& sql, nlohmann::json values = nlohmann::json::array()) {
+    return bridge_.select({{"db", kDb}, {"query", sql}, {"values", std::move(values)}});
+  }
+  // Runs a statement that must succeed.
+  void must(const std::string& sql, nlohmann::json values = nlohmann::json::array()) {
+    const Outcome outcome = run(sql, std::move(values));
+    ASSERT_TRUE(outcome.ok()) << sql << ": " << outcome.error();
+  }
+  Json rows(const std::string& sql, nlohmann::json values = nlohmann::json::array()) {
+    return reply(query(sql, std::move(values)));
+  }
+
+  TempDir temp_;
+  std::filesystem::path config_dir_;
+  SqlBridge bridge_;
+};
+
+}  // namespace zellivant::store::testing
