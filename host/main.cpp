@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include "host/app_commands.h"
 #include "host/assets.h"
 #include "host/bridge.h"
 #include "host/command_table.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   store::SqlBridge sql(std::filesystem::path(g_get_user_config_dir()) / host::identity::kApplicationId);
   sql.register_migrations(host::identity::kDatabaseUrl, store::builtin_migrations());
   host::register_sql_commands(commands, sql);
+  host::register_app_commands(commands);
 
   host::WebViewOptions options;
   options.automation = automation;

@@ -67,6 +67,8 @@ MainWindow::MainWindow(WebKitWebView* view, EventHub& events)
   g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // The page (window.close()) or WebDriver ending its session asks the view to close: close the window.
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
 
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);

@@ -17,8 +17,11 @@ import { installEventDelivery } from './events';
 
 type PostMessage = (message: { cmd: string; args: Record<string, unknown> }) => Promise<unknown>;
 
+/** Stands in for WebKit's handler; like the host, it answers with the result's JSON text. */
 function installBridge(postMessage: PostMessage) {
-  const spy = vi.fn(postMessage);
+  const spy = vi.fn((message: Parameters<PostMessage>[0]) =>
+    postMessage(message).then((value) => JSON.stringify(value)),
+  );
   const fakeWindow = { webkit: { messageHandlers: { bridge: { postMessage: spy } } } } as unknown as Window;
   (globalThis as { window?: unknown }).window = fakeWindow;
   installEventDelivery(fakeWindow);
@@ -60,6 +63,16 @@ describe('invoke', () => {
       throw new Error('DataCloneError: the object cannot be cloned');
     });
     await expect(invoke('x', { f: () => 1 })).rejects.toBe('DataCloneError: the object cannot be cloned');
+  });
+
+  it('parses the JSON text of the reply and refuses anything else', async () => {
+    const post = vi.fn(() => Promise.resolve('[{"n":1.5}]'));
+    (globalThis as { window?: unknown }).window = { webkit: { messageHandlers: { bridge: { postMessage: post } } } };
+    await expect(invoke('plugin:sql|select')).resolves.toEqual([{ n: 1.5 }]);
+    post.mockResolvedValueOnce('[{"n":');
+    await expect(invoke('plugin:sql|select')).rejects.toBe('the host sent a reply that is not valid JSON');
+    post.mockResolvedValueOnce({ n: 1 } as unknown as string);
+    await expect(invoke('plugin:sql|select')).rejects.toBe('the host sent a reply that is not JSON text');
   });
 
   it('rejects with a clear text in a plain browser and says it is not inside the host', async () => {

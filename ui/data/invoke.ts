@@ -48,6 +48,17 @@ function rejectWithText<T>(text: string): Promise<T> {
   return Promise.reject(text);
 }
 
+// The host answers with the result's JSON text rather than an object: WebKit copies a string between
+// processes far faster than a structured value, which matters for replies of a thousand rows.
+function parseReply<T>(json: unknown): Promise<T> {
+  if (typeof json !== 'string') return rejectWithText('the host sent a reply that is not JSON text');
+  try {
+    return Promise.resolve(JSON.parse(json) as T);
+  } catch {
+    return rejectWithText('the host sent a reply that is not valid JSON');
+  }
+}
+
 /** Runs host command `cmd` with named arguments; rejects with the failure's text (a string). */
 export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const bridge = bridgeHandler();
@@ -60,7 +71,7 @@ export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Prom
     return rejectWithText(errorText(failure));
   }
   return Promise.resolve(reply).then(
-    (value) => value as T,
+    (json) => parseReply<T>(json),
     (failure: unknown) => rejectWithText<T>(errorText(failure)),
   );
 }

@@ -66,7 +66,8 @@ export async function startHarness(options: HarnessOptions = {}): Promise<Harnes
     if (waiter === undefined) return;
     pending.delete(reply.id);
     // WebKit rejects a reply-with-error as an Error carrying the text; do the same.
-    if (reply.ok) waiter.resolve(reply.value ?? null);
+    // The host hands the page the result's JSON text, not an object.
+    if (reply.ok) waiter.resolve(JSON.stringify(reply.value ?? null));
     else waiter.reject(new Error(reply.error ?? ''));
   });
 
