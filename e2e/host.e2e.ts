@@ -6,9 +6,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { By, Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import { App, APP_ORIGIN, DATABASE_STATUS } from './support/app';
-
-const READY = 'Database ready (4 migrations)';
+import { App, APP_ORIGIN, SHELL } from './support/app';
 
 interface LedgerRow {
   version: number;
@@ -35,10 +33,16 @@ describe('a first start on a fresh profile', () => {
     await app?.close();
   });
 
-  it('creates and migrates the database when the page first asks for it', async () => {
+  it('creates and migrates the database when the page first asks for it, not before', async () => {
     expect(databaseBeforeStart).toBe(false);
-    expect(await app.waitForPage()).toBe(READY);
-    expect(existsSync(app.profile.database)).toBe(true);
+    // The first-run screen reads nothing from the database.
+    expect(await app.waitForPage()).toBe('setup');
+    expect(existsSync(app.profile.database)).toBe(false);
+
+    await app.completeSetup();
+
+    expect(await app.waitForPage()).toBe('main');
+    await app.driver.wait(() => existsSync(app.profile.database), 10_000);
     const rows = ledger(app);
     expect(rows.map((row) => row.version)).toEqual([1, 2, 3, 4]);
     expect(rows.every((row) => row.success === 1)).toBe(true);
@@ -50,7 +54,7 @@ describe('a first start on a fresh profile', () => {
 
     await app.restart();
 
-    expect(await app.waitForPage()).toBe(READY);
+    expect(await app.waitForPage()).toBe('main');
     expect(await app.driver.executeScript("return localStorage.getItem('zellivant-lang')")).toBe('en');
     expect(ledger(app)).toEqual(before);
   });
@@ -85,7 +89,7 @@ describe('the running app', () => {
     ['a directory-like path', '/clients/'],
   ])('serves the single page for %s', async (_what, path) => {
     await app.driver.get(APP_ORIGIN + path);
-    expect(await app.waitForPage()).toBe(READY);
+    expect(await app.waitForPage()).toBe('setup');
     expect(await app.driver.getCurrentUrl()).toBe(APP_ORIGIN + path);
     expect(await app.driver.getTitle()).toBe('Zellivant Desktop');
   });
@@ -145,7 +149,7 @@ describe('the running app', () => {
     async function expectPageStayed(): Promise<void> {
       expect(await app.driver.getCurrentUrl()).toBe(`${APP_ORIGIN}/`);
       expect(await app.driver.executeScript('return window.__stillHere === true')).toBe(true);
-      expect(await app.driver.findElement(By.css(DATABASE_STATUS)).getText()).toBe(READY);
+      expect(await app.driver.findElements(By.css(SHELL))).toHaveLength(1);
     }
 
     it.each([

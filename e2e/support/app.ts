@@ -9,11 +9,15 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
-import { Builder, By, error, until, type WebDriver } from 'selenium-webdriver';
+import { Builder, By, until, type WebDriver } from 'selenium-webdriver';
 
 const APP_ID = 'com.zellivant.desktop';
 export const APP_ORIGIN = 'zellivant://localhost';
-export const DATABASE_STATUS = '#db-status';
+/** The shell's root element: present once the page has mounted, whichever face it shows. */
+export const SHELL = '.app';
+
+/** What the shell shows: the first-run screen, or the main layout once setup has completed. */
+export type ShellFace = 'setup' | 'main';
 
 /** The executable under test: `ZELLIVANT_BINARY`, else the default build tree's. */
 export function appBinary(): string {
@@ -183,7 +187,7 @@ export class App {
     return this.session;
   }
 
-  /** Starts the app and waits until its page shows the database status. */
+  /** Starts the app and waits until its shell has mounted. */
   async launch(): Promise<void> {
     this.session = await new Builder()
       .usingServer(this.driverUrl)
@@ -201,11 +205,23 @@ export class App {
     await this.launch();
   }
 
-  /** Waits until the page is the app's own and has shown the database status line. */
-  async waitForPage(): Promise<string> {
-    const status = await this.driver.wait(until.elementLocated(By.css(DATABASE_STATUS)), 15_000);
-    await this.driver.wait(async () => !(await status.getText()).startsWith('Opening'), 15_000);
-    return status.getText();
+  /** Waits until the page is the app's own and its shell has mounted; returns the face it shows. */
+  async waitForPage(): Promise<ShellFace> {
+    await this.driver.wait(until.elementLocated(By.css(SHELL)), 15_000);
+    const face = await this.driver.wait(
+      () =>
+        this.driver.executeScript<ShellFace | null>(
+          "return document.querySelector('.main-layout') ? 'main' : document.querySelector('[data-setup-state]') ? 'setup' : null",
+        ),
+      15_000,
+    );
+    return face as ShellFace;
+  }
+
+  /** Marks setup as completed (as the first-run setup does) and restarts into the main layout. */
+  async completeSetup(): Promise<void> {
+    await this.driver.executeScript("localStorage.setItem('zellivant:setup_completed', 'true')");
+    await this.restart();
   }
 
   /** Sends `{cmd, args}` to the host's bridge from the page, as the page's own code does. */
@@ -218,7 +234,8 @@ export class App {
           return;
         }
         bridge.postMessage({ cmd: command, args: commandArgs }).then(
-          (json) => done({ ok: true, value: typeof json === 'string' ? (JSON.parse(json) as unknown) : json }),
+          (json) =>
+            done({ ok: true, value: typeof json === 'string' ? (JSON.parse(json) as unknown) : json }),
           (failure: unknown) =>
             done({ ok: false, error: failure instanceof Error ? failure.message : String(failure) }),
         );

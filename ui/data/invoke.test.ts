@@ -67,7 +67,9 @@ describe('invoke', () => {
 
   it('parses the JSON text of the reply and refuses anything else', async () => {
     const post = vi.fn(() => Promise.resolve('[{"n":1.5}]'));
-    (globalThis as { window?: unknown }).window = { webkit: { messageHandlers: { bridge: { postMessage: post } } } };
+    (globalThis as { window?: unknown }).window = {
+      webkit: { messageHandlers: { bridge: { postMessage: post } } },
+    };
     await expect(invoke('plugin:sql|select')).resolves.toEqual([{ n: 1.5 }]);
     post.mockResolvedValueOnce('[{"n":');
     await expect(invoke('plugin:sql|select')).rejects.toBe('the host sent a reply that is not valid JSON');

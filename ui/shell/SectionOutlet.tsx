@@ -1,0 +1,33 @@
+// Shows the active section with the inputs the shell hands it. Sections register here as they are
+// built; until then a section shows only its heading.
+
+import type { JSX } from 'preact';
+
+import type { SectionId } from './sections';
+
+/** What the shell passes to the sections (each section reads the members that concern it). */
+export interface SectionInputs {
+  workspaceId: string;
+  /** Invoices: the number to scroll to and flash, cleared through onClearHighlight. */
+  highlightedInvoiceNumber: string | null;
+  onClearHighlight: () => void;
+  /** Products: the search text from a scan or the palette, cleared through onClearSearch. */
+  initialSearch: string;
+  onClearSearch: () => void;
+  /** Invoices, delivery notes, quotes: open the creation form on arrival, cleared through onCloseForm. */
+  initialShowForm: boolean;
+  onCloseForm: () => void;
+  /** Portfolio: show an invoice by its number. */
+  onViewInvoice: (invoiceNumber: string) => void;
+  /** Settings: reload the workspace context after a save. */
+  onSave: () => void;
+}
+
+type SectionView = (inputs: SectionInputs) => JSX.Element;
+
+const SECTION_VIEWS: Partial<Record<SectionId, SectionView>> = {};
+
+export function SectionOutlet(props: { section: SectionId; inputs: SectionInputs }): JSX.Element | null {
+  const View = SECTION_VIEWS[props.section];
+  return View ? <View {...props.inputs} /> : null;
+}

@@ -1,0 +1,161 @@
+// What the palette lists for a query: fixed commands whose title or slash form contains it, then products,
+// clients and documents from the local database. Matching and ranking are pure functions of the query and
+// the language; only `searchRecords` touches the database.
+
+import type { Language } from '../../data/settings';
+import { select } from '../../data/sql';
+import { FIXED_COMMANDS, type PaletteAction, type PaletteSection } from './commands';
+
+export type PaletteItemType = 'command' | 'product' | 'client' | 'invoice';
+
+export interface PaletteItem {
+  id: string;
+  type: PaletteItemType;
+  title: string;
+  subtitle: string;
+  action: PaletteAction;
+}
+
+/** The list never grows past this. */
+export const MAX_RESULTS = 10;
+/** With nothing typed, the palette offers this many commands. */
+export const MAX_IDLE_COMMANDS = 8;
+/** Each table contributes at most this many rows, so one table cannot crowd out the others. */
+export const MAX_ROWS_PER_TABLE = 4;
+
+/** The form every comparison uses: trimmed, lower case. */
+export function normalizeQuery(query: string): string {
+  return query.trim().toLowerCase();
+}
+
+/** Fixed commands whose title (in `lang`) or subtitle contains `q` (already normalised), in registry order. */
+export function fixedMatches(q: string, lang: Language): PaletteItem[] {
+  return FIXED_COMMANDS.filter(
+    (command) => command.title[lang].toLowerCase().includes(q) || command.subtitle.toLowerCase().includes(q),
+  ).map((command) => ({
+    id: command.id,
+    type: 'command',
+    title: command.title[lang],
+    subtitle: command.subtitle,
+    action: command.action,
+  }));
+}
+
+export interface ProductMatch {
+  sku: string;
+  designation: string;
+}
+
+export interface ClientMatch {
+  id: string;
+  name: string;
+}
+
+export interface DocumentMatch {
+  id: string;
+  invoice_number: string;
+  document_type: string | null;
+  client_name: string;
+}
+
+export interface RecordMatches {
+  products: ProductMatch[];
+  clients: ClientMatch[];
+  documents: DocumentMatch[];
+}
+
+const NO_RECORDS: RecordMatches = { products: [], clients: [], documents: [] };
+
+// LIMIT is written into the text because it is a constant of this module, never a value from the user.
+const PRODUCTS_SQL = `SELECT sku, designation FROM products
+  WHERE (sku LIKE $1 OR designation LIKE $1) AND deleted_at IS NULL
+  LIMIT ${MAX_ROWS_PER_TABLE}`;
+
+const CLIENTS_SQL = `SELECT id, name FROM clients
+  WHERE name LIKE $1 AND deleted_at IS NULL
+  LIMIT ${MAX_ROWS_PER_TABLE}`;
+
+// The inner join leaves out documents whose client row no longer exists: there is no name to show.
+const DOCUMENTS_SQL = `SELECT i.id, i.invoice_number, i.document_type, c.name AS client_name
+  FROM invoices i JOIN clients c ON c.id = i.client_id
+  WHERE i.invoice_number LIKE $1 AND i.deleted_at IS NULL
+  LIMIT ${MAX_ROWS_PER_TABLE}`;
+
+/**
+ * Products, clients and documents containing `q` (already normalised). `q` is bound inside a LIKE pattern,
+ * so ASCII letter case is ignored and "%" and "_" typed by the user act as wildcards. Rejects with the
+ * bridge's error text when a query fails.
+ */
+export async function searchRecords(q: string): Promise<RecordMatches> {
+  const pattern = [`%${q}%`];
+  const [products, clients, documents] = await Promise.all([
+    select<ProductMatch>(PRODUCTS_SQL, pattern),
+    select<ClientMatch>(CLIENTS_SQL, pattern),
+    select<DocumentMatch>(DOCUMENTS_SQL, pattern),
+  ]);
+  return { products, clients, documents };
+}
+
+/** The section that lists documents of `documentType`; pro formas, credit notes and the rest live with invoices. */
+export function sectionForDocumentType(documentType: string | null): PaletteSection {
+  if (documentType === 'BON_LIVRAISON') return 'Delivery Notes';
+  if (documentType === 'DEVIS') return 'Quotes';
+  return 'Invoices';
+}
+
+function productItem(product: ProductMatch): PaletteItem {
+  return {
+    id: `prod-${product.sku}`,
+    type: 'product',
+    title: product.designation,
+    subtitle: `Produit SKU: ${product.sku}`,
+    action: { kind: 'navigate', section: 'Products', value: product.sku },
+  };
+}
+
+function clientItem(client: ClientMatch): PaletteItem {
+  return {
+    id: `cli-${client.id}`,
+    type: 'client',
+    title: client.name,
+    subtitle: 'Client',
+    action: { kind: 'navigate', section: 'Clients', value: client.name },
+  };
+}
+
+function documentItem(document: DocumentMatch): PaletteItem {
+  return {
+    id: `doc-${document.id}`,
+    type: 'invoice',
+    title: `${document.document_type ?? ''} #${document.invoice_number}`,
+    subtitle: `Client: ${document.client_name}`,
+    action: {
+      kind: 'navigate',
+      section: sectionForDocumentType(document.document_type),
+      value: document.invoice_number,
+    },
+  };
+}
+
+/**
+ * The palette's list for `q` (already normalised): with nothing typed, the first commands only; otherwise
+ * matching commands first, then products, clients and documents, cut to `MAX_RESULTS`.
+ */
+export function buildResults(q: string, lang: Language, records: RecordMatches = NO_RECORDS): PaletteItem[] {
+  const commands = fixedMatches(q, lang);
+  if (q === '') return commands.slice(0, MAX_IDLE_COMMANDS);
+  return [
+    ...commands,
+    ...records.products.map(productItem),
+    ...records.clients.map(clientItem),
+    ...records.documents.map(documentItem),
+  ].slice(0, MAX_RESULTS);
+}
+
+/** The whole search for what the user typed; rejects when the database does. */
+export async function searchPalette(query: string, lang: Language): Promise<PaletteItem[]> {
+  const q = normalizeQuery(query);
+  // Nothing typed: commands only, without a trip to the database.
+  if (q === '') return buildResults(q, lang);
+  return buildResults(q, lang, await searchRecords(q));
+}
