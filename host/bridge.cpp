@@ -73,7 +73,7 @@ void attach_bridge(WebKitWebView* view, Dispatcher& dispatcher) {
 
 void post_to_main_thread(std::function<void()> task) {
   g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+      nullptr, G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;

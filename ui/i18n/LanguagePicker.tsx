@@ -6,6 +6,7 @@ import { Check, Globe } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
+import { BritishFlag, FrenchFlag } from './flags';
 import { useLanguage, type Lang } from './language';
 import './language-picker.css';
 
@@ -13,12 +14,12 @@ export interface LanguageOption {
   code: Lang;
   /** The language's own name, so a reader finds it whatever the current language. */
   name: string;
-  flag: string;
+  flag: () => JSX.Element;
 }
 
 export const LANGUAGE_OPTIONS: readonly LanguageOption[] = [
-  { code: 'fr', name: 'Français', flag: '🇫🇷' },
-  { code: 'en', name: 'English', flag: '🇬🇧' },
+  { code: 'fr', name: 'Français', flag: FrenchFlag },
+  { code: 'en', name: 'English', flag: BritishFlag },
 ];
 
 // Bilingual on purpose: whoever cannot read the current language still finds the switch.
@@ -155,7 +156,7 @@ export function LanguagePicker(): JSX.Element {
                 onClick={() => choose(option.code)}
               >
                 <span class="language-picker-flag" aria-hidden="true">
-                  {option.flag}
+                  <option.flag />
                 </span>
                 <span class="language-picker-name">{option.name}</span>
                 {current && <Check class="language-picker-check" size={16} aria-hidden="true" />}

@@ -112,7 +112,11 @@ describe('LanguagePicker', () => {
 
     click(button());
     expect(button().getAttribute('aria-expanded')).toBe('true');
-    expect(items().map((item) => item.textContent)).toEqual(['🇫🇷Français', '🇬🇧English']);
+    expect(items().map((item) => item.textContent)).toEqual(['Français', 'English']);
+    expect(items().map((item) => item.querySelector('.language-picker-flag svg') !== null)).toEqual([
+      true,
+      true,
+    ]);
     expect(items().map((item) => item.getAttribute('aria-checked'))).toEqual(['true', 'false']);
     expect(items()[0]!.querySelector('.language-picker-check')).not.toBeNull();
     expect(items()[1]!.querySelector('.language-picker-check')).toBeNull();

@@ -88,10 +88,8 @@ function UserCard(props: { context: WorkspaceContextValue | null; onSignOut: () 
         <span class="user-avatar">{initial(profile?.name, 'U')}</span>
       )}
       <div class="user-details">
-        <div class="user-name-line">
-          <span class="user-name">{profile?.name ?? ''}</span>
-          {role && <span class={`role-badge role-${role.toLowerCase()}`}>{roleBadge(role, t)}</span>}
-        </div>
+        <span class="user-name">{profile?.name ?? ''}</span>
+        {role && <span class={`role-badge role-${role.toLowerCase()}`}>{roleBadge(role, t)}</span>}
         <span class="user-email">{profile?.email ?? ''}</span>
       </div>
       <button
