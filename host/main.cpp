@@ -16,6 +16,7 @@
 #include "host/identity.h"
 #include "host/main_window.h"
 #include "host/opener.h"
+#include "host/printers.h"
 #include "host/sql_commands.h"
 #include "host/web_view.h"
 #include "host/worker_pool.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   sql.register_migrations(host::identity::kDatabaseUrl, store::builtin_migrations());
   host::register_sql_commands(commands, sql);
   host::register_app_commands(commands);
+  host::register_printer_commands(commands);
 
   host::WebViewOptions options;
   options.automation = automation;

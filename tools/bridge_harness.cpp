@@ -17,6 +17,7 @@
 #include "host/command_table.h"
 #include "host/dispatcher.h"
 #include "host/identity.h"
+#include "host/printers.h"
 #include "host/sql_commands.h"
 #include "host/worker_pool.h"
 #include "store/migrations.h"
@@ -48,6 +49,7 @@ int main() {
   store::SqlBridge sql(std::filesystem::path(g_get_user_config_dir()) / host::identity::kApplicationId);
   sql.register_migrations(host::identity::kDatabaseUrl, store::builtin_migrations());
   host::register_sql_commands(commands, sql);
+  host::register_printer_commands(commands);
 
   {
     host::WorkerPool workers(kSqlWorkers);

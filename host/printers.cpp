@@ -1,0 +1,219 @@
+#include "host/printers.h"
+
+#include <cstdint>
+
+#include <cups/cups.h>
+
+#include <nlohmann/json.hpp>
+
+namespace zellivant::host {
+namespace {
+
+constexpr const char* kPrintCommand = "print_raw_bytes";
+
+// Unicode's White_Space property: descriptions are typed by people in admin tools, and a no-break
+// space copied from a document must not make a printer unreachable by the name the page shows.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Decodes the UTF-8 sequence starting at `at`; returns its length, or 0 when it is not well formed.
+std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  if (lead < 0x80) {
+    code_point = lead;
+    return 1;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    code_point = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    code_point = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    code_point = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  return length;
+}
+
+// Owns a destination list from the scheduler.
+class Destinations {
+ public:
+  Destinations() : count_(cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_)) {
+    if (count_ < 0) count_ = 0;
+  }
+  ~Destinations() { cupsFreeDests(count_, dests_); }
+  Destinations(const Destinations&) = delete;
+  Destinations& operator=(const Destinations&) = delete;
+
+  cups_dest_t& operator[](std::size_t index) { return dests_[index]; }
+
+  std::vector<SystemPrinter> records() const {
+    std::vector<SystemPrinter> printers;
+    printers.reserve(static_cast<std::size_t>(count_));
+    for (int i = 0; i < count_; ++i) {
+      const cups_dest_t& dest = dests_[i];
+      const char* info = cupsGetOption("printer-info", dest.num_options, dest.options);
+      printers.push_back({trim_description(info != nullptr ? info : ""), dest.name, dest.is_default != 0});
+    }
+    return printers;
+  }
+
+ private:
+  cups_dest_t* dests_ = nullptr;
+  int count_ = 0;
+};
+
+Outcome submission_failure(const char* call) {
+  return Outcome::failure(std::string("Failed to submit print job: ") + call +
+                          " failed: " + cupsLastErrorString());
+}
+
+// The scheduler refuses a document without bytes ("No file in print request"), so an empty job goes
+// as the smallest gzip stream of nothing, which the scheduler unpacks before the device: the job
+// exists and completes, and the printer receives exactly no bytes.
+constexpr unsigned char kEmptyGzipStream[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03,
+                                              0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+Outcome submit_raw_job(cups_dest_t& dest, std::span<const unsigned char> data) {
+  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, &dest);
+  if (info == nullptr) return submission_failure("cupsCopyDestInfo");
+
+  int job_id = 0;
+  if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, &dest, info, &job_id, kRawJobTitle, 0, nullptr) != IPP_STATUS_OK ||
+      job_id == 0) {
+    Outcome failure = submission_failure("cupsCreateDestJob");
+    cupsFreeDestInfo(info);
+    return failure;
+  }
+
+  cups_option_t* options = nullptr;
+  int option_count = 0;
+  std::span<const unsigned char> body = data;
+  if (data.empty()) {
+    option_count = cupsAddOption("compression", "gzip", option_count, &options);
+    body = kEmptyGzipStream;
+  }
+
+  const char* failed_call = nullptr;
+  if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, &dest, info, job_id, kRawJobTitle, CUPS_FORMAT_RAW,
+                            option_count, options, /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
+    failed_call = "cupsStartDestDocument";
+  } else {
+    // Sent as one request body: the scheduler spools it while we write, so nothing lands on disk here.
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(body.data()), body.size()) !=
+        HTTP_STATUS_CONTINUE) {
+      failed_call = "cupsWriteRequestData";
+    }
+    // Finishing reads the scheduler's answer; it must happen even after a failed write.
+    if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, &dest, info) != IPP_STATUS_OK && failed_call == nullptr) {
+      failed_call = "cupsFinishDestDocument";
+    }
+  }
+  cupsFreeOptions(option_count, options);
+
+  if (failed_call != nullptr) {
+    Outcome failure = submission_failure(failed_call);
+    // A created job without its document would wait in the queue forever.
+    cupsCancelDestJob(CUPS_HTTP_DEFAULT, &dest, job_id);
+    cupsFreeDestInfo(info);
+    return failure;
+  }
+  cupsFreeDestInfo(info);
+  return Outcome::success("null");
+}
+
+Outcome argument_error(const std::string& what) {
+  return Outcome::failure(std::string("invalid arguments for ") + kPrintCommand + ": " + what);
+}
+
+}  // namespace
+
+std::string trim_description(std::string_view text) {
+  std::size_t begin = 0;
+  char32_t code_point = 0;
+  while (begin < text.size()) {
+    const std::size_t length = decode_utf8(text, begin, code_point);
+    if (length == 0 || !is_white_space(code_point)) break;
+    begin += length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    if (decode_utf8(text, start, code_point) != end - start || !is_white_space(code_point)) break;
+    end = start;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::optional<std::size_t> choose_destination(const std::vector<SystemPrinter>& printers,
+                                              std::string_view wanted) {
+  for (std::size_t i = 0; i < printers.size(); ++i) {
+    if (printers[i].name == wanted || printers[i].system_name == wanted) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<SystemPrinter> list_system_printers() { return Destinations().records(); }
+
+std::string system_printers_json(const std::vector<SystemPrinter>& printers) {
+  nlohmann::ordered_json array = nlohmann::ordered_json::array();
+  for (const SystemPrinter& printer : printers) {
+    array.push_back(
+        {{"name", printer.name}, {"system_name", printer.system_name}, {"is_default", printer.is_default}});
+  }
+  // Descriptions come from outside: never let a stray byte turn the whole listing into an error.
+  return array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+Outcome print_raw_bytes(const std::string& printer_name, std::span<const unsigned char> data) {
+  Destinations destinations;
+  const std::optional<std::size_t> chosen = choose_destination(destinations.records(), printer_name);
+  if (!chosen) return Outcome::failure("Printer '" + printer_name + "' not found on system.");
+  return submit_raw_job(destinations[*chosen], data);
+}
+
+void register_printer_commands(CommandTable& table) {
+  table.add("list_system_printers", Execution::kMainThread, [](const nlohmann::json&) {
+    return Outcome::success(system_printers_json(list_system_printers()));
+  });
+
+  table.add(kPrintCommand, Execution::kMainThread, [](const nlohmann::json& args) {
+    const auto name = args.find("printerName");
+    if (name == args.end() || !name->is_string()) return argument_error("printerName must be a text");
+    const auto data = args.find("data");
+    if (data == args.end() || !data->is_array()) {
+      return argument_error("data must be an array of integers from 0 to 255");
+    }
+    std::vector<unsigned char> bytes;
+    bytes.reserve(data->size());
+    for (std::size_t i = 0; i < data->size(); ++i) {
+      const nlohmann::json& value = (*data)[i];
+      // Fractions, texts and booleans are not bytes, even when they would convert to one.
+      const bool is_byte = value.is_number_unsigned()
+                               ? value.get<std::uint64_t>() <= 255
+                               : value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
+                                     value.get<std::int64_t>() <= 255;
+      if (!is_byte) return argument_error("data[" + std::to_string(i) + "] is not an integer from 0 to 255");
+      bytes.push_back(static_cast<unsigned char>(value.get<std::int64_t>()));
+    }
+    return print_raw_bytes(name->get<std::string>(), bytes);
+  });
+}
+
+}  // namespace zellivant::host
