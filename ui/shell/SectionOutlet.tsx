@@ -3,7 +3,12 @@
 
 import type { JSX } from 'preact';
 
+import { ClientsSection } from '../masterdata/clients/ClientsSection';
+import { CommerciauxSection } from '../masterdata/commerciaux/CommerciauxSection';
+import { DriversSection } from '../masterdata/drivers/DriversSection';
+import { ProductsSection } from '../masterdata/products/ProductsSection';
 import type { SectionId } from './sections';
+import { SettingsSection } from './settings/SettingsSection';
 
 /** What the shell passes to the sections (each section reads the members that concern it). */
 export interface SectionInputs {
@@ -25,7 +30,13 @@ export interface SectionInputs {
 
 type SectionView = (inputs: SectionInputs) => JSX.Element;
 
-const SECTION_VIEWS: Partial<Record<SectionId, SectionView>> = {};
+const SECTION_VIEWS: Partial<Record<SectionId, SectionView>> = {
+  Clients: ClientsSection,
+  Commerciaux: CommerciauxSection,
+  Products: ProductsSection,
+  Drivers: DriversSection,
+  Settings: SettingsSection,
+};
 
 export function SectionOutlet(props: { section: SectionId; inputs: SectionInputs }): JSX.Element | null {
   const View = SECTION_VIEWS[props.section];

@@ -1,0 +1,74 @@
+// The details panel of one client: identity, contact, compliance and billing address. It shows no
+// documents or balance.
+
+import { useLanguage } from '../../i18n/language';
+import { SidePanel } from '../../widgets/SidePanel';
+import type { ClientEntry } from './queries';
+import { ClientStatusBadge } from './StatusBadge';
+import { NOT_AVAILABLE } from './texts';
+
+export interface ClientDetailsProps {
+  client: ClientEntry | null;
+  onEdit: (client: ClientEntry) => void;
+  onClose: () => void;
+}
+
+export function ClientDetails({ client, onEdit, onClose }: ClientDetailsProps) {
+  const { t } = useLanguage();
+  return (
+    <SidePanel open={client !== null} title={t.viewDetails} onClose={onClose} closeLabel={t.closeLabel}>
+      {client && (
+        <div class="client-details">
+          <div class="md-identity">
+            <div class="md-avatar" aria-hidden="true">
+              {(client.name.charAt(0) || 'U').toUpperCase()}
+            </div>
+            <div>
+              <strong class="client-details-name">{client.name}</strong>
+              <div>
+                <ClientStatusBadge status={client.status} />
+              </div>
+            </div>
+          </div>
+          <section class="md-block">
+            <h3>{t.contactInfo}</h3>
+            <p>
+              {t.labelEmail} : {client.email || NOT_AVAILABLE}
+            </p>
+            <p>
+              {t.labelPhone} : {client.phone || NOT_AVAILABLE}
+            </p>
+            {client.commercial_name !== null && (
+              <p class="client-details-commercial">
+                {t.labelCommercial} : {client.commercial_name}
+              </p>
+            )}
+          </section>
+          <section class="md-block">
+            <h3>{t.complianceTaxDetails}</h3>
+            <p>ICE: {client.ice || NOT_AVAILABLE}</p>
+          </section>
+          <section class="md-block">
+            <h3>{t.billingAddress}</h3>
+            {client.address ? (
+              <>
+                <p>{client.address}</p>
+                <p>{client.city}</p>
+              </>
+            ) : (
+              <p>{t.noAddressRegistered}</p>
+            )}
+          </section>
+          <div class="md-form-actions">
+            <button type="button" class="widget-button widget-button-primary" onClick={() => onEdit(client)}>
+              {t.editClientProfile}
+            </button>
+            <button type="button" class="widget-button" onClick={onClose}>
+              {t.closeLabel}
+            </button>
+          </div>
+        </div>
+      )}
+    </SidePanel>
+  );
+}

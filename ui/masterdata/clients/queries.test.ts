@@ -1,0 +1,254 @@
+// The clients screen's statements against the real SQL bridge.
+
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { execute, resetSharedHandle, select } from '../../data/sql';
+import { type Harness, harnessAvailable, startHarness } from '../../testing/harness';
+import {
+  type ClientDraft,
+  type ClientEntry,
+  deleteClient,
+  emptyDraft,
+  filterClients,
+  loadClients,
+  loadRepresentativeOptions,
+  saveClient,
+} from './queries';
+
+const now = "datetime('now')";
+
+async function addWorkspace(id: string) {
+  await execute(`INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ($1, $1, ${now}, ${now})`, [
+    id,
+  ]);
+}
+
+async function addUser(id: string) {
+  await execute(`INSERT INTO users (id, email, created_at, updated_at) VALUES ($1, $2, ${now}, ${now})`, [
+    id,
+    `${id}@example.ma`,
+  ]);
+}
+
+async function addRepresentative(id: string, name: string, workspace: string, active = 1, rate = 0.05) {
+  await execute(
+    `INSERT INTO commerciaux (id, workspace_id, name, commission_rate, is_active, created_at, updated_at)
+     VALUES ($1, $2, $3, $4, $5, ${now}, ${now})`,
+    [id, workspace, name, rate, active],
+  );
+}
+
+async function addClient(
+  id: string,
+  fields: { name: string; email?: string; commercial?: string; workspace?: string; city?: string | null },
+) {
+  await execute(
+    `INSERT INTO clients (id, user_id, workspace_id, name, email, city, status, commercial_id, created_at, updated_at)
+     VALUES ($1, 'user-1', $2, $3, $4, $5, NULL, $6, ${now}, ${now})`,
+    [
+      id,
+      fields.workspace ?? 'ws-1',
+      fields.name,
+      fields.email ?? id,
+      fields.city ?? null,
+      fields.commercial ?? null,
+    ],
+  );
+}
+
+const draft = (fields: Partial<ClientDraft>): ClientDraft => ({ ...emptyDraft(), ...fields });
+
+interface StoredClient {
+  id: string;
+  user_id: string;
+  workspace_id: string;
+  name: string;
+  email: string;
+  city: string;
+  commercial_id: string | null;
+  status: string;
+  is_dirty: number;
+  created_at: string;
+  updated_at: string;
+  deleted_at: string | null;
+  country: string;
+}
+
+const stored = () => select<StoredClient>('SELECT * FROM clients ORDER BY id');
+const DB_TIME = /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/;
+
+describe('filtering the list', () => {
+  const entry = (name: string, ice: string) => ({ name, ice }) as ClientEntry;
+  const entries = [
+    entry('ATLAS NÉGOCE', '001524871000042'),
+    entry('Bab Souk', ''),
+    entry('Rif Import', 'AB12'),
+  ];
+
+  it.each([
+    ['', ['ATLAS NÉGOCE', 'Bab Souk', 'Rif Import']],
+    ['atlas', ['ATLAS NÉGOCE']],
+    ['SOUK', ['Bab Souk']],
+    ['1524', ['ATLAS NÉGOCE']],
+    ['AB12', ['Rif Import']],
+    // The ICE is matched on the exact characters; the name test does not find "ab12" either.
+    ['ab12', []],
+    ['zzz', []],
+  ])('%j keeps %j', (filter, names) => {
+    expect(filterClients(entries, filter).map((e) => e.name)).toEqual(names);
+  });
+});
+
+describe.skipIf(!harnessAvailable())('clients in the database', () => {
+  let harness: Harness;
+
+  beforeEach(async () => {
+    resetSharedHandle();
+    harness = await startHarness();
+    await addWorkspace('ws-1');
+    await addWorkspace('ws-2');
+    await addUser('user-1');
+  });
+  afterEach(() => harness.stop());
+
+  it('lists undeleted clients of every workspace by name, with representative names from an outer join', async () => {
+    await addRepresentative('rep-1', 'Karim', 'ws-1');
+    await addClient('c-1', { name: 'Zineb Distribution', commercial: 'rep-1' });
+    await addClient('c-2', { name: 'Atlas', workspace: 'ws-2', city: '' });
+    // Its representative row has been removed by synchronisation: the client stays listed.
+    await addClient('c-3', { name: 'Marjane Gros', commercial: 'rep-gone' });
+    await addClient('c-4', { name: '' });
+    await addClient('c-5', { name: 'Deleted Co' });
+    await execute(`UPDATE clients SET deleted_at = ${now} WHERE id = 'c-5'`);
+
+    const list = await loadClients();
+
+    expect(list.map((c) => [c.id, c.name, c.commercial_id, c.commercial_name])).toEqual([
+      ['c-4', 'Unnamed Client', null, null],
+      ['c-2', 'Atlas', null, null],
+      ['c-3', 'Marjane Gros', 'rep-gone', null],
+      ['c-1', 'Zineb Distribution', 'rep-1', 'Karim'],
+    ]);
+    expect(list[1]).toMatchObject({ city: 'Casablanca', status: 'ACTIVE', phone: '', ice: '', address: '' });
+  });
+
+  it('offers the active, undeleted representatives of the given workspace only', async () => {
+    await addRepresentative('rep-b', 'Badr', 'ws-1', 1, 0.125);
+    await addRepresentative('rep-a', 'Amal', 'ws-1');
+    await addRepresentative('rep-off', 'Inactive', 'ws-1', 0);
+    await addRepresentative('rep-other', 'Other workspace', 'ws-2');
+    await addRepresentative('rep-del', 'Deleted', 'ws-1');
+    await execute(`UPDATE commerciaux SET deleted_at = ${now} WHERE id = 'rep-del'`);
+
+    expect(await loadRepresentativeOptions('ws-1')).toEqual([
+      { id: 'rep-a', name: 'Amal', commission_rate: 0.05 },
+      { id: 'rep-b', name: 'Badr', commission_rate: 0.125 },
+    ]);
+  });
+
+  it('creates a client for the first user and the given workspace, marked dirty and time-stamped', async () => {
+    await addRepresentative('rep-1', 'Karim', 'ws-2');
+    const outcome = await saveClient(
+      draft({ name: 'Souss Trading', email: 'achat@souss.ma', commercialId: 'rep-1' }),
+      null,
+      'ws-2',
+    );
+
+    expect(outcome).toEqual({ ok: true });
+    const [row] = await stored();
+    expect(row).toMatchObject({
+      user_id: 'user-1',
+      workspace_id: 'ws-2',
+      name: 'Souss Trading',
+      email: 'achat@souss.ma',
+      city: 'Casablanca',
+      commercial_id: 'rep-1',
+      status: 'ACTIVE',
+      is_dirty: 1,
+      deleted_at: null,
+    });
+    expect(row?.id).toMatch(/^client-\d+$/);
+    expect(row?.created_at).toMatch(DB_TIME);
+    expect(row?.updated_at).toBe(row?.created_at);
+  });
+
+  it('updates only its own columns, keeping workspace, status and the cloud-owned ones', async () => {
+    await addClient('c-1', { name: 'Old', workspace: 'ws-2', commercial: 'rep-x' });
+    await execute(
+      `UPDATE clients SET is_dirty = 0, status = 'INACTIVE', updated_at = '2020-01-01 00:00:00' WHERE id = 'c-1'`,
+    );
+
+    const outcome = await saveClient(
+      draft({ name: '  ', email: 'new@example.ma', city: '', commercialId: '' }),
+      'c-1',
+      'ws-1',
+    );
+
+    expect(outcome).toEqual({ ok: true });
+    const [row] = await stored();
+    expect(row).toMatchObject({
+      workspace_id: 'ws-2',
+      name: '  ',
+      email: 'new@example.ma',
+      city: '',
+      commercial_id: null,
+      status: 'INACTIVE',
+      country: 'MA',
+      is_dirty: 1,
+    });
+    expect(row?.updated_at).not.toBe('2020-01-01 00:00:00');
+    expect(row?.updated_at).toMatch(DB_TIME);
+  });
+
+  it('refuses an empty name without writing', async () => {
+    expect(await saveClient(draft({ name: '' }), null, 'ws-1')).toEqual({ ok: false, error: 'nameRequired' });
+    expect(await stored()).toEqual([]);
+  });
+
+  describe('refusals by the database come back as failures', () => {
+    it.each([
+      ['a second client without e-mail for the same user and workspace', ''],
+      ['an e-mail already used, even by a client deleted but not yet synchronised', 'dup@example.ma'],
+    ])('%s', async (_case, email) => {
+      await addClient('c-1', { name: 'First', email });
+      await deleteClient('c-1');
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+
+      const outcome = await saveClient(draft({ name: 'Second', email }), null, 'ws-1');
+
+      expect(outcome).toMatchObject({ ok: false, error: 'failed' });
+      expect(await stored()).toHaveLength(1);
+      vi.restoreAllMocks();
+    });
+
+    it('while users is empty the row names "unknown-user" and is refused', async () => {
+      await execute('DELETE FROM users');
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+
+      const outcome = await saveClient(draft({ name: 'Orphan' }), null, 'ws-1');
+
+      expect(outcome).toMatchObject({ ok: false, error: 'failed' });
+      const sent = harness.sent.at(-1)?.args as { values: unknown[] };
+      expect(sent.values[1]).toBe('unknown-user');
+      vi.restoreAllMocks();
+    });
+
+    it('the same e-mail in another workspace is accepted', async () => {
+      await addClient('c-1', { name: 'First', email: '' });
+      expect(await saveClient(draft({ name: 'Second' }), null, 'ws-2')).toEqual({ ok: true });
+    });
+  });
+
+  it('soft-deletes: hidden from the list, still in the table, dirty, updated_at untouched', async () => {
+    await addClient('c-1', { name: 'Gone' });
+    await addClient('c-2', { name: 'Kept' });
+    await execute(`UPDATE clients SET is_dirty = 0, updated_at = '2020-01-01 00:00:00'`);
+
+    await deleteClient('c-1');
+
+    expect((await loadClients()).map((c) => c.id)).toEqual(['c-2']);
+    const [gone] = await stored();
+    expect(gone).toMatchObject({ id: 'c-1', is_dirty: 1, updated_at: '2020-01-01 00:00:00' });
+    expect(gone?.deleted_at).toMatch(DB_TIME);
+  });
+});

@@ -1,0 +1,183 @@
+// The clients screen's statements: the list with each client's representative, the representatives a
+// client may be given, and the writes. Every write marks the row for synchronisation and takes its time
+// stamps from the database clock; reads leave out soft-deleted clients.
+
+import { currentUserId } from '../../data/attribution';
+import { ids } from '../../data/ids';
+import { execute, select } from '../../data/sql';
+
+/** Shown for a client stored without a name (rows received from the cloud service may have one). */
+export const UNNAMED_CLIENT = 'Unnamed Client';
+/** The city a new client starts with, and the one shown when none is stored. */
+export const DEFAULT_CITY = 'Casablanca';
+export const ACTIVE_STATUS = 'ACTIVE';
+
+export interface ClientEntry {
+  id: string;
+  name: string;
+  email: string;
+  phone: string;
+  ice: string;
+  city: string;
+  address: string;
+  status: string;
+  commercial_id: string | null;
+  commercial_name: string | null;
+}
+
+export interface RepresentativeOption {
+  id: string;
+  name: string;
+  /** A fraction: 0.05 is 5 %. */
+  commission_rate: number;
+}
+
+/** What the form edits; every field is text as typed, `commercialId` '' for no representative. */
+export interface ClientDraft {
+  name: string;
+  email: string;
+  phone: string;
+  ice: string;
+  city: string;
+  address: string;
+  commercialId: string;
+}
+
+type Nullable<T> = { [K in keyof T]: T[K] | null };
+type ClientRow = Nullable<ClientEntry>;
+
+const text = (value: string | null) => value ?? '';
+const orDefault = (value: string | null, fallback: string) => (value ? value : fallback);
+
+function toEntry(row: ClientRow): ClientEntry {
+  return {
+    id: text(row.id),
+    name: orDefault(row.name, UNNAMED_CLIENT),
+    email: text(row.email),
+    phone: text(row.phone),
+    ice: text(row.ice),
+    city: orDefault(row.city, DEFAULT_CITY),
+    address: text(row.address),
+    status: orDefault(row.status, ACTIVE_STATUS),
+    commercial_id: row.commercial_id || null,
+    commercial_name: row.commercial_name || null,
+  };
+}
+
+/**
+ * Every client of the file (all workspaces) that is not deleted, by name. The representative is an outer
+ * join: a client without one, or whose representative row is gone, is still listed.
+ */
+export async function loadClients(): Promise<ClientEntry[]> {
+  const rows = await select<ClientRow>(
+    `SELECT c.id, c.name, c.email, c.phone, c.ice, c.city, c.address, c.status, c.commercial_id,
+            co.name AS commercial_name
+       FROM clients c
+       LEFT JOIN commerciaux co ON co.id = c.commercial_id
+      WHERE c.deleted_at IS NULL
+      ORDER BY c.name ASC`,
+  );
+  return rows.map(toEntry);
+}
+
+/** The representatives a client may be given: the active, undeleted ones of `workspaceId`, by name. */
+export async function loadRepresentativeOptions(workspaceId: string): Promise<RepresentativeOption[]> {
+  const rows = await select<{ id: string; name: string | null; commission_rate: unknown }>(
+    `SELECT id, name, commission_rate
+       FROM commerciaux
+      WHERE workspace_id = $1 AND is_active = 1 AND deleted_at IS NULL
+      ORDER BY name ASC`,
+    [workspaceId],
+  );
+  return rows.map((row) => ({
+    id: row.id,
+    name: text(row.name),
+    commission_rate: typeof row.commission_rate === 'number' ? row.commission_rate : 0,
+  }));
+}
+
+/** Name matches ignore case; an ICE matches only on the exact characters typed. */
+export function filterClients(entries: readonly ClientEntry[], filter: string): readonly ClientEntry[] {
+  if (filter === '') return entries;
+  const needle = filter.toLowerCase();
+  return entries.filter(
+    (entry) => entry.name.toLowerCase().includes(needle) || (entry.ice !== '' && entry.ice.includes(filter)),
+  );
+}
+
+/** A draft for a new client: empty, in the default city, without a representative. */
+export function emptyDraft(): ClientDraft {
+  return { name: '', email: '', phone: '', ice: '', city: DEFAULT_CITY, address: '', commercialId: '' };
+}
+
+/** The form's starting values for editing `entry`. */
+export function draftOf(entry: ClientEntry): ClientDraft {
+  return {
+    name: entry.name,
+    email: entry.email,
+    phone: entry.phone,
+    ice: entry.ice,
+    city: entry.city || DEFAULT_CITY,
+    address: entry.address,
+    commercialId: entry.commercial_id ?? '',
+  };
+}
+
+export type SaveClientOutcome =
+  | { ok: true }
+  | { ok: false; error: 'nameRequired' }
+  /** `failure` is what the bridge rejected with, for the screen to word. */
+  | { ok: false; error: 'failed'; failure: unknown };
+
+/**
+ * Creates (`editingId` null) or updates a client. Only an empty name is refused here: a name of blanks
+ * is a name, and the e-mail field has already refused a malformed address. The database itself refuses a
+ * second client with the same e-mail (the empty one included) for one user and workspace.
+ */
+export async function saveClient(
+  draft: ClientDraft,
+  editingId: string | null,
+  workspaceId: string,
+): Promise<SaveClientOutcome> {
+  if (draft.name === '') return { ok: false, error: 'nameRequired' };
+  const fields = [
+    draft.name,
+    draft.email,
+    draft.phone,
+    draft.ice,
+    draft.city,
+    draft.address,
+    draft.commercialId === '' ? null : draft.commercialId,
+  ];
+  try {
+    if (editingId !== null) {
+      // Only the columns this screen shows: the others belong to the cloud service and stay as they are.
+      await execute(
+        `UPDATE clients
+            SET name = $1, email = $2, phone = $3, ice = $4, city = $5, address = $6, commercial_id = $7,
+                is_dirty = 1, updated_at = datetime('now')
+          WHERE id = $8`,
+        [...fields, editingId],
+      );
+    } else {
+      const userId = await currentUserId();
+      await execute(
+        `INSERT INTO clients (id, user_id, workspace_id, name, email, phone, ice, city, address, commercial_id,
+                              status, is_dirty, created_at, updated_at)
+         VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, 'ACTIVE', 1, datetime('now'), datetime('now'))`,
+        [ids.clientId(), userId, workspaceId, ...fields],
+      );
+    }
+  } catch (failure) {
+    return { ok: false, error: 'failed', failure };
+  }
+  return { ok: true };
+}
+
+/**
+ * Soft deletion: the row stays, marked, until synchronisation has sent it. Documents and payments keep
+ * their reference to it. `updated_at` is left alone on purpose. A failure rejects.
+ */
+export async function deleteClient(id: string): Promise<void> {
+  await execute(`UPDATE clients SET deleted_at = datetime('now'), is_dirty = 1 WHERE id = $1`, [id]);
+}

@@ -1,0 +1,122 @@
+// The representative form: name, default rate as a percentage, contacts and the active check box. It only
+// edits the draft it is given; saving is the section's.
+
+import { X } from 'lucide-preact';
+import { useId } from 'preact/hooks';
+
+import { useLanguage } from '../../i18n/language';
+import type { RepresentativeDraft } from './queries';
+import { REPRESENTATIVE_PLACEHOLDERS } from './texts';
+
+export interface RepresentativeFormProps {
+  draft: RepresentativeDraft;
+  onChange: (draft: RepresentativeDraft) => void;
+  isEdit: boolean;
+  error: string;
+  saving: boolean;
+  onSubmit: () => void;
+  onClose: () => void;
+}
+
+export function RepresentativeForm({
+  draft,
+  onChange,
+  isEdit,
+  error,
+  saving,
+  onSubmit,
+  onClose,
+}: RepresentativeFormProps) {
+  const { t } = useLanguage();
+  const idPrefix = useId();
+  const fieldId = (name: string) => `${idPrefix}-${name}`;
+  const text = (name: 'name' | 'ratePercent' | 'email' | 'phone') => ({
+    id: fieldId(name),
+    name,
+    class: 'md-input',
+    value: draft[name],
+    onInput: (event: Event) =>
+      onChange({ ...draft, [name]: (event.currentTarget as HTMLInputElement).value }),
+  });
+
+  return (
+    <form
+      class="md-form"
+      data-form="commercial"
+      onSubmit={(event) => {
+        event.preventDefault();
+        if (!saving) onSubmit();
+      }}
+    >
+      <div class="md-form-header">
+        <h2 class="md-form-title">{isEdit ? t.editOfflineSalesRep : t.addNewOfflineSalesRep}</h2>
+        <button
+          type="button"
+          class="widget-icon-button"
+          aria-label={t.closeLabel}
+          title={t.closeLabel}
+          onClick={onClose}
+        >
+          <X size={18} aria-hidden="true" />
+        </button>
+      </div>
+      {error !== '' && (
+        <p class="md-banner" role="alert">
+          {error}
+        </p>
+      )}
+      <div class="md-fields">
+        <label class="md-field" for={fieldId('name')}>
+          {t.salesRepNameRequiredLabel}
+          <input
+            type="text"
+            aria-required="true"
+            placeholder={REPRESENTATIVE_PLACEHOLDERS.name}
+            {...text('name')}
+          />
+        </label>
+        <label class="md-field" for={fieldId('ratePercent')}>
+          {t.defaultCommissionLabel}
+          <input
+            type="number"
+            min={0}
+            max={100}
+            step={0.1}
+            {...text('ratePercent')}
+            // A 0 would only be typed over, so it goes; any other value is selected for replacement.
+            onFocus={(event) => {
+              const input = event.currentTarget;
+              if (Number(input.value) === 0) onChange({ ...draft, ratePercent: '' });
+              else input.select();
+            }}
+          />
+        </label>
+        <label class="md-field" for={fieldId('email')}>
+          {t.labelCommercialEmail}
+          <input type="email" placeholder={REPRESENTATIVE_PLACEHOLDERS.email} {...text('email')} />
+        </label>
+        <label class="md-field" for={fieldId('phone')}>
+          {t.labelCommercialPhone}
+          <input type="tel" placeholder={REPRESENTATIVE_PLACEHOLDERS.phone} {...text('phone')} />
+        </label>
+        <label class="md-check md-field-wide">
+          <input
+            type="checkbox"
+            name="isActive"
+            checked={draft.isActive}
+            onChange={(event) => onChange({ ...draft, isActive: event.currentTarget.checked })}
+          />
+          {t.activeAllowAssignments}
+        </label>
+      </div>
+      <div class="md-form-actions">
+        <button type="button" class="widget-button" onClick={onClose}>
+          {t.cancelLabel}
+        </button>
+        <button type="submit" class="widget-button widget-button-primary" disabled={saving}>
+          {isEdit ? t.saveChanges : t.saveOfflineSalesRep}
+        </button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,55 @@
+// The drivers screen's SQL: the list and the one write it makes, a new driver. Drivers are never edited
+// or deleted here; changes to existing ones arrive through synchronisation.
+
+import { execute, select } from '../../data/sql';
+
+export interface DriverRow {
+  id: string;
+  name: string;
+  /** Placeholder drivers created by synchronisation have neither phone nor plate. */
+  phone: string | null;
+  license_plate: string | null;
+  is_active: number | null;
+}
+
+export interface NewDriver {
+  name: string;
+  phone: string;
+  licensePlate: string;
+}
+
+/** Every driver that is not soft-deleted, of every workspace, by name. */
+export function listDrivers(): Promise<DriverRow[]> {
+  return select<DriverRow>(
+    `SELECT id, name, phone, license_plate, is_active
+       FROM livreurs
+      WHERE deleted_at IS NULL
+      ORDER BY name ASC`,
+  );
+}
+
+/** The drivers whose name or plate contains `text`, ignoring case; all of them for an empty text. */
+export function filterDrivers(rows: readonly DriverRow[], text: string): readonly DriverRow[] {
+  const needle = text.toLowerCase();
+  if (needle === '') return rows;
+  return rows.filter(
+    (row) =>
+      (row.name ?? '').toLowerCase().includes(needle) ||
+      (row.license_plate ?? '').toLowerCase().includes(needle),
+  );
+}
+
+/** True when one of the three fields is empty: nothing may be written then. */
+export function isIncomplete(driver: NewDriver): boolean {
+  return driver.name === '' || driver.phone === '' || driver.licensePlate === '';
+}
+
+/** Inserts the driver with the values exactly as typed (no trimming: the phone is free text). */
+export async function createDriver(id: string, workspaceId: string, driver: NewDriver): Promise<void> {
+  await execute(
+    `INSERT INTO livreurs (id, workspace_id, name, phone, license_plate, is_active, is_dirty,
+                           created_at, updated_at)
+     VALUES ($1, $2, $3, $4, $5, 1, 1, datetime('now'), datetime('now'))`,
+    [id, workspaceId, driver.name, driver.phone, driver.licensePlate],
+  );
+}
