@@ -7,7 +7,7 @@ import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { type Harness, harnessAvailable, harnessPath, startHarness } from '../testing/harness';
-import { execute, resetSharedHandle, select, transaction } from './sql';
+import { execute, resetSharedHandle, SecretValue, select, transaction } from './sql';
 
 const hasHarness = harnessAvailable();
 if (!hasHarness) console.warn(`SQL bridge tests skipped: no harness at ${harnessPath()}`);
@@ -131,6 +131,28 @@ describe.skipIf(!hasHarness)('statements on the shared handle', () => {
     expect(failure).toMatch(text);
     expect(errors).toHaveBeenCalledTimes(1);
     expect(errors).toHaveBeenCalledWith(label, failure, details);
+  });
+
+  it('keeps secrets and long texts out of the log line but binds them whole', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const picture = `data:image/png;base64,${'A'.repeat(5000)}`;
+    const failure = await rejectionOf(
+      execute('INSERT INTO workspaces (id, name, avatar, created_at) VALUES ($1, $2, $3, NULL)', [
+        new SecretValue('pbkdf2-sha256$600000$c2FsdA==$aGFzaA=='),
+        'Atlas',
+        picture,
+      ]),
+    );
+    expect(failure).toMatch(/NOT NULL constraint failed/);
+    const logged = errors.mock.calls[0]?.[2] as { bindValues: unknown[] };
+    expect(logged.bindValues).toEqual([
+      '[secret]',
+      'Atlas',
+      `${picture.slice(0, 60)}… (${picture.length} characters)`,
+    ]);
+    expect(JSON.stringify(errors.mock.calls)).not.toContain('pbkdf2');
+    const sent = harness.sent.at(-1);
+    expect(sent?.args.values).toEqual(['pbkdf2-sha256$600000$c2FsdA==$aGFzaA==', 'Atlas', picture]);
   });
 
   it('transaction applies all statements and reports each one', async () => {

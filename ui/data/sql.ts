@@ -79,26 +79,60 @@ export function resetSharedHandle(): void {
   sharedLoad = null;
 }
 
-async function logged<T>(label: string, details: object, run: (db: SqlHandle) => Promise<T>): Promise<T> {
+/**
+ * A value to bind that must never reach the developer console (a password hash): the bridge gets the
+ * value, a failure's log line gets a marker in its place.
+ */
+export class SecretValue {
+  constructor(readonly value: string) {}
+}
+
+// Pictures are bound as data URLs of many kilobytes; the log keeps their start and their length.
+const LOGGED_TEXT_LIMIT = 200;
+
+function boundValues(values: readonly unknown[]): unknown[] {
+  return values.map((value) => (value instanceof SecretValue ? value.value : value));
+}
+
+/** The values as a failure's log line shows them: secrets masked, long texts cut. */
+export function loggedValues(values: readonly unknown[]): unknown[] {
+  return values.map((value) => {
+    if (value instanceof SecretValue) return '[secret]';
+    if (typeof value === 'string' && value.length > LOGGED_TEXT_LIMIT) {
+      return `${value.slice(0, 60)}… (${value.length} characters)`;
+    }
+    return value;
+  });
+}
+
+async function logged<T>(
+  label: string,
+  details: () => object,
+  run: (db: SqlHandle) => Promise<T>,
+): Promise<T> {
   try {
     return await run(await sharedHandle());
   } catch (error) {
-    console.error(label, error, details);
+    console.error(label, error, details());
     throw error;
   }
 }
 
 /** Runs a write statement on the local database; failures are logged and rethrown unchanged. */
-export function execute(sql: string, values: unknown[] = []): Promise<QueryResult> {
-  return logged('Local database execute error:', { sql, bindValues: values }, (db) =>
-    db.execute(sql, values),
+export function execute(sql: string, values: readonly unknown[] = []): Promise<QueryResult> {
+  return logged(
+    'Local database execute error:',
+    () => ({ sql, bindValues: loggedValues(values) }),
+    (db) => db.execute(sql, boundValues(values)),
   );
 }
 
 /** Runs a query on the local database and returns its rows; failures are logged and rethrown unchanged. */
-export function select<T>(sql: string, values: unknown[] = []): Promise<T[]> {
-  return logged('Local database select query error:', { sql, bindValues: values }, (db) =>
-    db.select<T>(sql, values),
+export function select<T>(sql: string, values: readonly unknown[] = []): Promise<T[]> {
+  return logged(
+    'Local database select query error:',
+    () => ({ sql, bindValues: loggedValues(values) }),
+    (db) => db.select<T>(sql, boundValues(values)),
   );
 }
 
@@ -108,5 +142,12 @@ export function select<T>(sql: string, values: unknown[] = []): Promise<T[]> {
  * so that a failure part-way never leaves half a document behind.
  */
 export function transaction(statements: TransactionStatement[]): Promise<QueryResult[]> {
-  return logged('Local database transaction error:', { statements }, (db) => db.transaction(statements));
+  return logged(
+    'Local database transaction error:',
+    () => ({
+      statements: statements.map(({ query, values = [] }) => ({ query, values: loggedValues(values) })),
+    }),
+    (db) =>
+      db.transaction(statements.map(({ query, values = [] }) => ({ query, values: boundValues(values) }))),
+  );
 }

@@ -3,7 +3,7 @@
 // because the screen shows a failed save as text beside the form.
 
 import { errorText } from '../../data/invoke';
-import { execute, select } from '../../data/sql';
+import { execute, SecretValue, select } from '../../data/sql';
 import { isoNow } from '../../data/time';
 import { chooseOwnerId } from '../workspaceContext';
 import { hashPassword } from './password';
@@ -118,7 +118,7 @@ export async function saveProfile(userId: string, changes: ProfileChanges): Prom
     const values: unknown[] = [changes.name, changes.email, changes.image, isoNow()];
     let passwordSet = '';
     if (changes.password !== '') {
-      values.push(await hashPassword(changes.password));
+      values.push(new SecretValue(await hashPassword(changes.password)));
       passwordSet = `, password = $${values.length}`;
     }
     values.push(userId);
