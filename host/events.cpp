@@ -80,4 +80,6 @@ void EventHub::emit(const std::string& event, const nlohmann::json& payload) {
 
 bool EventHub::has_listeners(const std::string& event) const { return listeners_.contains(event); }
 
+void EventHub::clear() { listeners_.clear(); }
+
 }  // namespace zellivant::host

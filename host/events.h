@@ -32,6 +32,10 @@ class EventHub {
 
   bool has_listeners(const std::string& event) const;
 
+  // Forgets every listener: a new page (a reload) numbers its listeners afresh, so those of the page
+  // it replaced must not receive its events.
+  void clear();
+
  private:
   Deliver deliver_;
   std::map<std::string, std::set<int64_t>, std::less<>> listeners_;

@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
         view, "window.__zellivantEvents?.deliver(" + std::to_string(handler) + ", " + event.dump() + ");");
   });
   events.register_commands(commands);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load, gpointer hub) {
+                     if (load == WEBKIT_LOAD_COMMITTED) static_cast<host::EventHub*>(hub)->clear();
+                   }),
+                   &events);
 
   host::MainWindow window(view, events);
   window.register_commands(commands);

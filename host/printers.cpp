@@ -1,6 +1,9 @@
 #include "host/printers.h"
 
 #include <cstdint>
+#include <optional>
+
+#include <glib.h>
 
 #include <cups/cups.h>
 
@@ -19,33 +22,13 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
-// Decodes the UTF-8 sequence starting at `at`; returns its length, or 0 when it is not well formed.
-std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code_point) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    code_point = lead;
-    return 1;
+// The code point of the one well-formed UTF-8 character in [first, last), or nullopt when the bytes are not
+// exactly one (overlong forms, surrogates and stray bytes included).
+std::optional<char32_t> single_character(const char* first, const char* last) {
+  if (first == last || !g_utf8_validate(first, last - first, nullptr) || g_utf8_next_char(first) != last) {
+    return std::nullopt;
   }
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code_point = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code_point = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code_point = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  return length;
+  return g_utf8_get_char(first);
 }
 
 // Owns a destination list from the scheduler.
@@ -142,23 +125,21 @@ Outcome argument_error(const std::string& what) {
 }  // namespace
 
 std::string trim_description(std::string_view text) {
-  std::size_t begin = 0;
-  char32_t code_point = 0;
-  while (begin < text.size()) {
-    const std::size_t length = decode_utf8(text, begin, code_point);
-    if (length == 0 || !is_white_space(code_point)) break;
-    begin += length;
-  }
-  std::size_t end = text.size();
+  const char* const data = text.data();
+  // Leading white space is looked for only in the well-formed start: a broken byte is text.
+  const char* valid_end = data;
+  g_utf8_validate(data, static_cast<gssize>(text.size()), &valid_end);
+  const char* begin = data;
+  while (begin < valid_end && is_white_space(g_utf8_get_char(begin))) begin = g_utf8_next_char(begin);
+  const char* end = data + text.size();
   while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-      --start;
-    }
-    if (decode_utf8(text, start, code_point) != end - start || !is_white_space(code_point)) break;
+    const char* start = g_utf8_find_prev_char(begin, end);
+    if (start == nullptr) break;
+    const std::optional<char32_t> last = single_character(start, end);
+    if (!last || !is_white_space(*last)) break;
     end = start;
   }
-  return std::string(text.substr(begin, end - begin));
+  return std::string(begin, end);
 }
 
 std::optional<std::size_t> choose_destination(const std::vector<SystemPrinter>& printers,

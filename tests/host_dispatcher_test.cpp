@@ -1,7 +1,8 @@
 #include "host/dispatcher.h"
 
 #include <atomic>
-#include <future>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -33,22 +34,25 @@ class DispatcherTest : public ::testing::Test {
                [](const json&) -> Outcome { throw std::runtime_error("boom"); });
   }
 
-  // Dispatches and waits for the single reply; fails the test on a second one.
+  // Dispatches, lets every task the call queued finish, and returns the reply; fails the test unless exactly
+  // one came.
   Outcome run(const json& message) {
-    auto replies = std::make_shared<std::atomic<int>>(0);
-    std::promise<Outcome> reply;
-    auto future = reply.get_future();
-    dispatcher_.dispatch("main", message, [&reply, replies](Outcome outcome) {
-      if (++*replies == 1) reply.set_value(std::move(outcome));
-    });
-    auto outcome = future.get();
-    EXPECT_EQ(*replies, 1);
-    return outcome;
+    std::atomic<int> replies = 0;
+    std::optional<Outcome> first;
+    {
+      // A pool finishes its queued work before it is destroyed, so a late second reply has arrived by the
+      // time the replies are counted.
+      WorkerPool workers(2);
+      Dispatcher dispatcher(table_, workers, [](std::function<void()> task) { task(); });
+      dispatcher.dispatch("main", message, [&](Outcome outcome) {
+        if (++replies == 1) first = std::move(outcome);
+      });
+    }
+    EXPECT_EQ(replies, 1);
+    return first.value_or(Outcome::failure("no reply"));
   }
 
   CommandTable table_;
-  WorkerPool workers_{2};
-  Dispatcher dispatcher_{table_, workers_, [](std::function<void()> task) { task(); }};
   std::atomic<int> calls_{0};
   std::thread::id worker_thread_;
 };

@@ -45,6 +45,13 @@ TEST_F(EventsTest, ListenersReceiveHostAndPageEmits) {
   EXPECT_FALSE(hub_.has_listeners(kResizeEvent));
 }
 
+TEST_F(EventsTest, ANewPageStartsWithoutTheOldPagesListeners) {
+  ASSERT_TRUE(call("plugin:event|listen", {{"event", kResizeEvent}, {"handler", 1}}).ok());
+  hub_.clear();
+  hub_.emit(kResizeEvent, json::object());
+  EXPECT_TRUE(delivered_.empty());
+}
+
 TEST_F(EventsTest, BadArgumentsAreRefused) {
   const std::pair<const char*, json> cases[] = {
       {"plugin:event|listen", {{"event", "x"}}},
