@@ -64,6 +64,13 @@ describe('LocalSettings reads', () => {
       read: (s: LocalSettings) => s.receiptPrinterName,
       expected: 'TM-T20',
     },
+    // Stored beside a width picked before any printer: no printer is chosen.
+    {
+      key: 'printer:receipt_name',
+      stored: '',
+      read: (s: LocalSettings) => s.receiptPrinterName,
+      expected: null,
+    },
     { key: 'printer:receipt_width', stored: '58', read: (s: LocalSettings) => s.receiptWidth, expected: 58 },
     {
       key: 'printer:receipt_width',

@@ -66,7 +66,9 @@ export class LocalSettings {
 
   /** The chosen receipt printer, or null when none has been chosen. */
   get receiptPrinterName(): string | null {
-    return this.storage.getItem(SETTING_KEYS.receiptPrinterName);
+    // The width buttons store the name beside the width, empty when no printer was picked yet.
+    const stored = this.storage.getItem(SETTING_KEYS.receiptPrinterName);
+    return stored === '' ? null : stored;
   }
 
   set receiptPrinterName(name: string) {

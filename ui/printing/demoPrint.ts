@@ -17,7 +17,7 @@ export async function printDemonstrationReceipt(lang: Lang): Promise<void> {
     const settings = new LocalSettings();
     const printerName = settings.receiptPrinterName;
     // Choosing a paper width before any printer stores an empty name: that is no printer either.
-    if (printerName === null || printerName === '') {
+    if (printerName === null) {
       window.alert(NO_RECEIPT_PRINTER_TEXT);
       return;
     }

@@ -51,6 +51,13 @@ describe('printer picker options', () => {
     expect(printerOptions(listed, '', 'en')[0]?.secondaryLabel).toBe('Office_Laser (Default)');
   });
 
+  it('offers a queue without description by its queue name', () => {
+    const bare = [{ name: '', system_name: 'Kitchen_POS', is_default: false }];
+    expect(printerOptions(bare, 'Kitchen_POS', 'en')).toEqual([
+      { value: 'Kitchen_POS', label: 'Kitchen_POS', secondaryLabel: 'Kitchen_POS' },
+    ]);
+  });
+
   it('keeps a chosen printer the host no longer lists', () => {
     expect(printerOptions([], 'Gone POS', 'en')).toEqual([
       { value: 'Gone POS', label: 'Gone POS', secondaryLabel: '' },

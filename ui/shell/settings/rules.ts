@@ -31,6 +31,14 @@ export function guessReceiptPrinter(printers: readonly SystemPrinter[]): SystemP
 }
 
 /**
+ * The name a printer is chosen and printed by: its description, or its queue name when it has none (the
+ * host matches either).
+ */
+export function printerChoiceName(printer: SystemPrinter): string {
+  return printer.name === '' ? printer.system_name : printer.name;
+}
+
+/**
  * The picker's options. A chosen name the host no longer lists (printer unplugged, print service down)
  * stays as an option of its own, so the screen still shows what is configured.
  */
@@ -41,11 +49,11 @@ export function printerOptions(
 ): SelectOption[] {
   const defaultMark = lang === 'fr' ? ' (Par défaut)' : ' (Default)';
   const options = printers.map((printer) => ({
-    value: printer.name,
-    label: printer.name,
+    value: printerChoiceName(printer),
+    label: printerChoiceName(printer),
     secondaryLabel: printer.system_name + (printer.is_default ? defaultMark : ''),
   }));
-  if (chosen !== '' && !printers.some((printer) => printer.name === chosen)) {
+  if (chosen !== '' && !printers.some((printer) => printerChoiceName(printer) === chosen)) {
     options.unshift({ value: chosen, label: chosen, secondaryLabel: '' });
   }
   return options;
