@@ -15,6 +15,7 @@ import { useSyncScheduler } from '../sync/scheduler';
 import { toast } from '../widgets/toast';
 import { Toaster } from '../widgets/Toaster';
 import { CommandPalette } from './palette/CommandPalette';
+import { DOCUMENT_SECTIONS } from './palette/commands';
 import { BARCODE_SCANNED_EVENT, installScannerDetector, type BarcodeScannedDetail } from './scanner';
 import { SectionOutlet, type SectionInputs } from './SectionOutlet';
 import { sectionHeading, type SectionId } from './sections';
@@ -27,11 +28,8 @@ import './shell.css';
 /** A document form open for scanning marks itself with one of these; the shell then leaves scans to it. */
 const FORM_OPEN_SELECTOR = '.modal-form-open, [data-form-open]';
 
-const NEW_DOCUMENT_SECTIONS: Record<string, SectionId> = {
-  FACTURE: 'Invoices',
-  BON_LIVRAISON: 'Delivery Notes',
-  DEVIS: 'Quotes',
-};
+// The document sections take a document number with them (only the invoices section uses it so far).
+const DOCUMENT_LIST_SECTIONS: readonly SectionId[] = Object.values(DOCUMENT_SECTIONS);
 
 export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
   const [settings] = useState(() => props.settings ?? new LocalSettings());
@@ -125,7 +123,7 @@ function MainLayout({ settings, workspaceId, sync, onSignOut, t }: MainLayoutPro
   const navigate = useCallback((target: SectionId, value?: string) => {
     setSection(target);
     if (value === undefined) return;
-    if (target === 'Invoices' || target === 'Delivery Notes' || target === 'Quotes') setHighlighted(value);
+    if (DOCUMENT_LIST_SECTIONS.includes(target)) setHighlighted(value);
     if (target === 'Products') setProductSearch(value);
   }, []);
 
@@ -189,9 +187,7 @@ function MainLayout({ settings, workspaceId, sync, onSignOut, t }: MainLayoutPro
         onNavigate={(target, value) => navigate(target, value)}
         onTriggerSync={() => void sync.syncNow()}
         onTriggerNewDoc={(type) => {
-          const target = NEW_DOCUMENT_SECTIONS[type];
-          if (target === undefined) return;
-          setSection(target);
+          setSection(DOCUMENT_SECTIONS[type]);
           setOpenCreationForm(true);
         }}
         onPrintLast={() => void printDemonstrationReceipt(lang)}

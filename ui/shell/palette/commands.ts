@@ -10,6 +10,13 @@ export type PaletteSection = 'Dashboard' | 'Invoices' | 'Delivery Notes' | 'Quot
 /** Document types the palette can start a creation form for. */
 export type NewDocumentType = 'FACTURE' | 'BON_LIVRAISON' | 'DEVIS';
 
+/** The section that lists each document type with a section of its own (and creates it). */
+export const DOCUMENT_SECTIONS: Readonly<Record<NewDocumentType, PaletteSection>> = {
+  FACTURE: 'Invoices',
+  BON_LIVRAISON: 'Delivery Notes',
+  DEVIS: 'Quotes',
+};
+
 export type PaletteAction =
   | { kind: 'navigate'; section: PaletteSection; value?: string }
   | { kind: 'newDoc'; type: NewDocumentType }

@@ -4,7 +4,7 @@
 
 import type { Language } from '../../data/settings';
 import { select } from '../../data/sql';
-import { FIXED_COMMANDS, type PaletteAction, type PaletteSection } from './commands';
+import { DOCUMENT_SECTIONS, FIXED_COMMANDS, type PaletteAction, type PaletteSection } from './commands';
 
 export type PaletteItemType = 'command' | 'product' | 'client' | 'invoice';
 
@@ -98,9 +98,8 @@ export async function searchRecords(q: string): Promise<RecordMatches> {
 
 /** The section that lists documents of `documentType`; pro formas, credit notes and the rest live with invoices. */
 export function sectionForDocumentType(documentType: string | null): PaletteSection {
-  if (documentType === 'BON_LIVRAISON') return 'Delivery Notes';
-  if (documentType === 'DEVIS') return 'Quotes';
-  return 'Invoices';
+  const own = (DOCUMENT_SECTIONS as Partial<Record<string, PaletteSection>>)[documentType ?? ''];
+  return own ?? 'Invoices';
 }
 
 function productItem(product: ProductMatch): PaletteItem {
