@@ -81,6 +81,13 @@ describe('the running app', () => {
       value: { width: 1280, height: 800 },
     });
     expect(await app.invoke('plugin:window|is_decorated')).toEqual({ ok: true, value: false });
+    expect(await app.invoke('plugin:window|outer_size')).toEqual({
+      ok: true,
+      value: { width: 1280, height: 800 },
+    });
+    const monitors = await app.invoke('plugin:window|available_monitors');
+    expect(monitors.ok && Array.isArray(monitors.value) && monitors.value.length > 0).toBe(true);
+    expect(await app.invoke('plugin:app|version')).toEqual({ ok: true, value: '0.1.0' });
   });
 
   it.each([

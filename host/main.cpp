@@ -26,27 +26,12 @@
 namespace {
 
 constexpr const char* kUiResources = "/com/zellivant/desktop/ui";
-constexpr const char* kLinkInterceptorResource = "/com/zellivant/desktop/host/link_interceptor.js";
+constexpr const char* kHostResources = "/com/zellivant/desktop/host";
 constexpr unsigned kSqlWorkers = 4;
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "zellivant: fatal error: %s\n", message.c_str());
   std::exit(101);
-}
-
-std::string embedded_text(const char* resource_path) {
-  GError* error = nullptr;
-  GBytes* bytes = g_resources_lookup_data(resource_path, G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
-  if (bytes == nullptr) {
-    std::string text = error != nullptr ? error->message : resource_path;
-    g_clear_error(&error);
-    fail("missing embedded resource: " + text);
-  }
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string result(data, size);
-  g_bytes_unref(bytes);
-  return result;
 }
 
 }  // namespace
@@ -79,7 +64,9 @@ int main(int argc, char** argv) {
   host::WebViewOptions options;
   options.automation = automation;
   options.assets = host::embedded_assets(kUiResources);
-  options.link_interceptor_script = embedded_text(kLinkInterceptorResource);
+  auto link_script = host::embedded_assets(kHostResources)("/link_interceptor.js");
+  if (!link_script) fail("missing embedded resource: the link script");
+  options.link_interceptor_script = std::move(*link_script);
   std::string error;
   WebKitWebView* view = host::create_web_view(options, error);
   if (view == nullptr) fail(error);

@@ -50,6 +50,18 @@ const char* cursor_name(GdkWindowEdge edge) {
 
 Outcome boolean(bool value) { return Outcome::success(value ? "true" : "false"); }
 
+// A monitor as the page sees it (logical pixels), or null when there is none.
+nlohmann::json monitor_json(GdkMonitor* monitor) {
+  if (monitor == nullptr) return nullptr;
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  const char* model = gdk_monitor_get_model(monitor);
+  return {{"name", model != nullptr ? model : ""},
+          {"position", {{"x", area.x}, {"y", area.y}}},
+          {"size", {{"width", area.width}, {"height", area.height}}},
+          {"scaleFactor", gdk_monitor_get_scale_factor(monitor)}};
+}
+
 }  // namespace
 
 MainWindow::MainWindow(WebKitWebView* view, EventHub& events)
@@ -175,6 +187,54 @@ void MainWindow::register_commands(CommandTable& table) {
   add("title", [this] { return Outcome::success(nlohmann::json(gtk_window_get_title(window_)).dump()); });
   add("scale_factor",
       [this] { return Outcome::success(std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(window_)))); });
+  add("is_fullscreen", [this] {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+    return boolean(surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+  });
+  add("theme", [this] {
+    gboolean prefer_dark = FALSE;
+    g_object_get(gtk_widget_get_settings(GTK_WIDGET(window_)), "gtk-application-prefer-dark-theme",
+                 &prefer_dark, nullptr);
+    return Outcome::success(prefer_dark ? "\"dark\"" : "\"light\"");
+  });
+  add("outer_size", [this] {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window_, &width, &height);
+    return Outcome::success(nlohmann::json{{"width", width}, {"height", height}}.dump());
+  });
+  add("outer_position", [this] {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window_, &x, &y);
+    return Outcome::success(nlohmann::json{{"x", x}, {"y", y}}.dump());
+  });
+  // Undecorated: the inner area starts where the window does.
+  add("inner_position", [this] {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window_, &x, &y);
+    return Outcome::success(nlohmann::json{{"x", x}, {"y", y}}.dump());
+  });
+  add("current_monitor", [this] {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+    return Outcome::success(
+        monitor_json(surface != nullptr ? gdk_display_get_monitor_at_window(display, surface) : nullptr)
+            .dump());
+  });
+  add("primary_monitor", [this] {
+    return Outcome::success(
+        monitor_json(gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window_)))).dump());
+  });
+  add("available_monitors", [this] {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    nlohmann::json monitors = nlohmann::json::array();
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      monitors.push_back(monitor_json(gdk_display_get_monitor(display, i)));
+    }
+    return Outcome::success(monitors.dump());
+  });
   // Logical pixels, as the page measures them.
   add("inner_size", [this] {
     return Outcome::success(nlohmann::json{{"width", gtk_widget_get_allocated_width(view_)},
