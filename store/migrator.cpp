@@ -128,10 +128,12 @@ std::string apply_one(sqlite3* db, const Migration& migration, const std::string
 
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
-  return Step(db, "UPDATE migration_ledger SET execution_time = ? WHERE version = ?")
+  // The migration is committed: a failed update only leaves the bookkeeping time at -1, so it fails nothing.
+  Step(db, "UPDATE migration_ledger SET execution_time = ? WHERE version = ?")
       .integer(elapsed.count())
       .integer(migration.version)
       .run();
+  return std::string();
 }
 
 }  // namespace

@@ -260,6 +260,42 @@ int deny_transaction_control(void*, int action, const char*, const char*, const 
   return action == SQLITE_TRANSACTION ? SQLITE_DENY : SQLITE_OK;
 }
 
+// Denies transaction control on `db` while it lives. The connection goes back to its pool afterwards, so the
+// authorizer must be gone however the statements end, thrown exceptions included.
+class TransactionControlDenied {
+ public:
+  explicit TransactionControlDenied(sqlite3* db) : db_(db) {
+    sqlite3_set_authorizer(db_, deny_transaction_control, nullptr);
+  }
+  ~TransactionControlDenied() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+  TransactionControlDenied(const TransactionControlDenied&) = delete;
+  TransactionControlDenied& operator=(const TransactionControlDenied&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
+// Finds the pool loaded under a URL; null when none is.
+using FindPool = std::function<std::shared_ptr<ConnectionPool>(const std::string&)>;
+
+// The part every statement command shares: reads `db` from `args`, lets `parse` read the rest (false plus
+// `*error` refuses the call before any connection is taken), leases a connection of the pool `find_pool`
+// gives for db and runs `body` on it; the lease goes back to the pool when this returns. Never throws.
+Outcome with_connection(const json& args, const FindPool& find_pool,
+                        const std::function<bool(std::string* error)>& parse,
+                        const std::function<Outcome(Connection&)>& body) {
+  return guarded([&] {
+    const std::string* url = nullptr;
+    std::string error;
+    if (!text_member(args, "db", false, &url, &error) || !parse(&error)) return Outcome::failure(error);
+    const std::shared_ptr<ConnectionPool> pool = find_pool(*url);
+    if (pool == nullptr) return Outcome::failure("database " + *url + " not loaded");
+    ConnectionPool::Lease connection = pool->acquire(&error);
+    if (!connection) return Outcome::failure(error);
+    return body(*connection);
+  });
+}
+
 std::string json_string(std::string_view text) {
   std::string out;
   JsonWriter(&out).string(text);
@@ -336,53 +372,41 @@ Outcome SqlBridge::load(const json& args) {
 }
 
 Outcome SqlBridge::execute(const json& args) {
-  return guarded([&] {
-    const std::string* url = nullptr;
-    std::string error;
-    Request request;
-    if (!text_member(args, "db", false, &url, &error) || !request_of(args, "", &request, &error)) {
-      return Outcome::failure(error);
-    }
-    const std::shared_ptr<ConnectionPool> pool = find_pool(*url);
-    if (pool == nullptr) return Outcome::failure("database " + *url + " not loaded");
-    ConnectionPool::Lease connection = pool->acquire(&error);
-    if (!connection) return Outcome::failure(error);
-
-    std::string result;
-    JsonWriter writer(&result);
-    if (!run_execute(connection->handle(), request, &writer, &error)) return Outcome::failure(error);
-    return Outcome::success(std::move(result));
-  });
+  Request request;
+  return with_connection(
+      args, [this](const std::string& url) { return find_pool(url); },
+      [&](std::string* error) { return request_of(args, "", &request, error); },
+      [&](Connection& connection) {
+        std::string result;
+        std::string error;
+        JsonWriter writer(&result);
+        if (!run_execute(connection.handle(), request, &writer, &error)) return Outcome::failure(error);
+        return Outcome::success(std::move(result));
+      });
 }
 
 Outcome SqlBridge::select(const json& args) {
-  return guarded([&] {
-    const std::string* url = nullptr;
-    std::string error;
-    Request request;
-    if (!text_member(args, "db", false, &url, &error) || !request_of(args, "", &request, &error)) {
-      return Outcome::failure(error);
-    }
-    const std::shared_ptr<ConnectionPool> pool = find_pool(*url);
-    if (pool == nullptr) return Outcome::failure("database " + *url + " not loaded");
-    ConnectionPool::Lease connection = pool->acquire(&error);
-    if (!connection) return Outcome::failure(error);
-
-    sqlite3* db = connection->handle();
-    Statement stmt = prepare_bound(db, request, &error);
-    if (!stmt) return Outcome::failure(error);
-    const std::vector<ColumnPlan> columns = plan_columns(stmt.get());
-    std::string result;
-    JsonWriter writer(&result);
-    writer.begin_array();
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-      if (!write_row(stmt.get(), columns, &writer, &error)) return Outcome::failure(error);
-    }
-    if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
-    writer.end_array();
-    return Outcome::success(std::move(result));
-  });
+  Request request;
+  return with_connection(
+      args, [this](const std::string& url) { return find_pool(url); },
+      [&](std::string* error) { return request_of(args, "", &request, error); },
+      [&](Connection& connection) {
+        sqlite3* db = connection.handle();
+        std::string error;
+        Statement stmt = prepare_bound(db, request, &error);
+        if (!stmt) return Outcome::failure(error);
+        const std::vector<ColumnPlan> columns = plan_columns(stmt.get());
+        std::string result;
+        JsonWriter writer(&result);
+        writer.begin_array();
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+          if (!write_row(stmt.get(), columns, &writer, &error)) return Outcome::failure(error);
+        }
+        if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
+        writer.end_array();
+        return Outcome::success(std::move(result));
+      });
 }
 
 Outcome SqlBridge::close(const json& args) {
@@ -401,50 +425,50 @@ Outcome SqlBridge::close(const json& args) {
 }
 
 Outcome SqlBridge::transaction(const json& args) {
-  return guarded([&] {
-    const std::string* url = nullptr;
-    std::string error;
-    if (!text_member(args, "db", false, &url, &error)) return Outcome::failure(error);
-    const auto statements = args.find("statements");
-    if (statements == args.end() || !statements->is_array()) {
-      return Outcome::failure("argument statements must be an array");
-    }
-    // Every statement is checked for shape before any runs, so a malformed call has no effect.
-    std::vector<Request> requests(statements->size());
-    for (size_t i = 0; i < requests.size(); ++i) {
-      if (!request_of((*statements)[i], "statements[" + std::to_string(i) + "]", &requests[i], &error)) {
-        return Outcome::failure(error);
-      }
-    }
-    const std::shared_ptr<ConnectionPool> pool = find_pool(*url);
-    if (pool == nullptr) return Outcome::failure("database " + *url + " not loaded");
-    ConnectionPool::Lease connection = pool->acquire(&error);
-    if (!connection) return Outcome::failure(error);
-
-    sqlite3* db = connection->handle();
-    error = connection->exec("BEGIN IMMEDIATE");
-    if (!error.empty()) return Outcome::failure(error);
-    std::string result;
-    JsonWriter writer(&result);
-    writer.begin_array();
-    sqlite3_set_authorizer(db, deny_transaction_control, nullptr);
-    bool ok = true;
-    for (const Request& request : requests) {
-      ok = run_execute(db, request, &writer, &error);
-      if (!ok) break;
-    }
-    sqlite3_set_authorizer(db, nullptr, nullptr);
-    if (ok) {
-      error = connection->exec("COMMIT");
-      ok = error.empty();
-    }
-    if (!ok) {
-      if (sqlite3_get_autocommit(db) == 0) connection->exec("ROLLBACK");
-      return Outcome::failure(error);
-    }
-    writer.end_array();
-    return Outcome::success(std::move(result));
-  });
+  std::vector<Request> requests;
+  return with_connection(
+      args, [this](const std::string& url) { return find_pool(url); },
+      [&](std::string* error) {
+        const auto statements = args.find("statements");
+        if (statements == args.end() || !statements->is_array()) {
+          *error = "argument statements must be an array";
+          return false;
+        }
+        // Every statement is checked for shape before any runs, so a malformed call has no effect.
+        requests.resize(statements->size());
+        for (size_t i = 0; i < requests.size(); ++i) {
+          if (!request_of((*statements)[i], "statements[" + std::to_string(i) + "]", &requests[i], error)) {
+            return false;
+          }
+        }
+        return true;
+      },
+      [&](Connection& connection) {
+        sqlite3* db = connection.handle();
+        std::string error = connection.exec("BEGIN IMMEDIATE");
+        if (!error.empty()) return Outcome::failure(error);
+        std::string result;
+        JsonWriter writer(&result);
+        writer.begin_array();
+        bool ok = true;
+        {
+          const TransactionControlDenied denied(db);
+          for (const Request& request : requests) {
+            ok = run_execute(db, request, &writer, &error);
+            if (!ok) break;
+          }
+        }
+        if (ok) {
+          error = connection.exec("COMMIT");
+          ok = error.empty();
+        }
+        if (!ok) {
+          if (sqlite3_get_autocommit(db) == 0) connection.exec("ROLLBACK");
+          return Outcome::failure(error);
+        }
+        writer.end_array();
+        return Outcome::success(std::move(result));
+      });
 }
 
 void SqlBridge::close_all() {

@@ -47,7 +47,9 @@ export function useDismiss(
       latest.current.onDismiss('escape');
     };
 
-    document.addEventListener('keydown', onKeyDown);
+    // On the window, the end of every key's path: it also sees keys sent to the window itself, as the
+    // palette's own key handling does, so a layer there is dismissed by the same Escape.
+    window.addEventListener('keydown', onKeyDown);
     if (kind === 'popover') {
       // Capture: scroll events do not bubble, and a press handler deeper down may stop propagation.
       document.addEventListener('mousedown', onPress, true);
@@ -55,7 +57,7 @@ export function useDismiss(
       window.addEventListener('resize', onResize);
     }
     return () => {
-      document.removeEventListener('keydown', onKeyDown);
+      window.removeEventListener('keydown', onKeyDown);
       document.removeEventListener('mousedown', onPress, true);
       document.removeEventListener('scroll', onScroll, true);
       window.removeEventListener('resize', onResize);

@@ -18,6 +18,7 @@ import type { JSX } from 'preact';
 import { useEffect, useId, useRef, useState } from 'preact/hooks';
 
 import { useLanguage } from '../../i18n/language';
+import { useDismiss } from '../../widgets/useDismiss';
 import { performAction, type PaletteHandlers } from './commands';
 import { buildResults, searchPalette, type PaletteItem, type PaletteItemType } from './search';
 import { ENTER_HINT, PALETTE_TEXTS } from './texts';
@@ -86,37 +87,44 @@ export function CommandPalette(props: CommandPaletteProps): JSX.Element | null {
     onClose();
   };
 
+  // Escape goes through the shared layer stack, so it closes only the newest layer: a dialog opened over the
+  // palette closes alone. The backdrop handles presses itself.
+  const panelRef = useRef<HTMLDivElement>(null);
+  useDismiss(isOpen, [panelRef], () => onClose(), 'modal');
+
+  // The latest list, selection and action, so the key listener is added once per opening, not per render.
+  const latest = useRef({ results, selected, run });
+  latest.current = { results, selected, run };
+
   // On the window, so the keys work before the field has the focus; a scanner's Enter never gets here
-  // because the scanner detector stops it while capturing.
+  // because the scanner detector stops it while capturing. A key some layer above has already taken
+  // (default prevented) is not the palette's.
   useEffect(() => {
     if (!isOpen) return;
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.isComposing) return;
-      const count = results.length;
+      if (event.isComposing || event.defaultPrevented) return;
+      const { results: items, selected: index, run: runItem } = latest.current;
+      const count = items.length;
       switch (event.key) {
         case 'ArrowDown':
           event.preventDefault();
-          if (count > 0) setSelected((selected + 1) % count);
+          if (count > 0) setSelected((current) => (current + 1) % count);
           return;
         case 'ArrowUp':
           event.preventDefault();
-          if (count > 0) setSelected((selected - 1 + count) % count);
+          if (count > 0) setSelected((current) => (current - 1 + count) % count);
           return;
         case 'Enter': {
           event.preventDefault();
-          const item = results[selected];
-          if (item !== undefined) run(item);
+          const item = items[index];
+          if (item !== undefined) runItem(item);
           return;
         }
-        case 'Escape':
-          event.preventDefault();
-          onClose();
-          return;
       }
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
-  });
+  }, [isOpen]);
 
   useEffect(() => {
     if (!isOpen) return;
@@ -130,7 +138,13 @@ export function CommandPalette(props: CommandPaletteProps): JSX.Element | null {
   return (
     <div class="palette-layer">
       <div class="palette-backdrop" onClick={onClose} />
-      <div class="palette-panel" role="dialog" aria-modal="true" aria-label={texts.dialogLabel}>
+      <div
+        ref={panelRef}
+        class="palette-panel"
+        role="dialog"
+        aria-modal="true"
+        aria-label={texts.dialogLabel}
+      >
         <div class="palette-search">
           <Search class="palette-search-icon" size={18} aria-hidden="true" />
           <input
