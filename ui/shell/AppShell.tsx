@@ -33,7 +33,7 @@ const DOCUMENT_LIST_SECTIONS: readonly SectionId[] = Object.values(DOCUMENT_SECT
 
 export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
   const [settings] = useState(() => props.settings ?? new LocalSettings());
-  const { lang, t } = useLanguage();
+  const { lang } = useLanguage();
   const [setupCompleted, setSetupCompleted] = useState(() => settings.setupCompleted);
   // Read once: a workspace switch reloads the page.
   const [workspaceId] = useState(() => settings.activeWorkspaceId);
@@ -53,7 +53,6 @@ export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
             setSetupCompleted(false);
             toast.success(lang === 'fr' ? 'Déconnexion réussie.' : 'Signed out successfully.');
           }}
-          t={t}
         />
       ) : (
         <SetupScreen />
@@ -68,11 +67,10 @@ interface MainLayoutProps {
   workspaceId: string;
   sync: ReturnType<typeof useSyncScheduler>;
   onSignOut: () => void;
-  t: ReturnType<typeof useLanguage>['t'];
 }
 
-function MainLayout({ settings, workspaceId, sync, onSignOut, t }: MainLayoutProps): JSX.Element {
-  const { lang } = useLanguage();
+function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps): JSX.Element {
+  const { lang, t } = useLanguage();
   const [section, setSection] = useState<SectionId>('Dashboard');
   const [highlighted, setHighlighted] = useState<string | null>(null);
   const [productSearch, setProductSearch] = useState('');
