@@ -5,19 +5,15 @@ import type { JSX } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 
 import { useLanguage } from '../i18n/language';
+import { initialOf } from '../widgets/initial';
 import { useDismiss } from '../widgets/useDismiss';
 import { SECTIONS, type SectionId } from './sections';
 import type { Role, WorkspaceContextValue, WorkspaceRow } from './workspaceContext';
 
-function initial(name: string | null | undefined, fallback: string): string {
-  const first = name?.trim().charAt(0);
-  return first ? first.toUpperCase() : fallback;
-}
-
 function WorkspaceBadge(props: { workspace: WorkspaceRow | undefined }): JSX.Element {
   const picture = props.workspace?.avatar ?? props.workspace?.image ?? null;
   if (picture) return <img class="workspace-badge" src={picture} alt="" />;
-  return <span class="workspace-badge">{initial(props.workspace?.name, 'W')}</span>;
+  return <span class="workspace-badge">{initialOf(props.workspace?.name, 'W')}</span>;
 }
 
 function WorkspaceSwitcher(props: {
@@ -85,7 +81,7 @@ function UserCard(props: { context: WorkspaceContextValue | null; onSignOut: () 
       {profile?.image ? (
         <img class="user-avatar" src={profile.image} alt="" />
       ) : (
-        <span class="user-avatar">{initial(profile?.name, 'U')}</span>
+        <span class="user-avatar">{initialOf(profile?.name, 'U')}</span>
       )}
       <div class="user-details">
         <span class="user-name">{profile?.name ?? ''}</span>

@@ -2,10 +2,11 @@
 // documents or balance.
 
 import { useLanguage } from '../../i18n/language';
+import { initialOf } from '../../widgets/initial';
 import { SidePanel } from '../../widgets/SidePanel';
+import { NOT_AVAILABLE } from '../common/format';
 import type { ClientEntry } from './queries';
 import { ClientStatusBadge } from './StatusBadge';
-import { NOT_AVAILABLE } from './texts';
 
 export interface ClientDetailsProps {
   client: ClientEntry | null;
@@ -21,7 +22,7 @@ export function ClientDetails({ client, onEdit, onClose }: ClientDetailsProps) {
         <div class="client-details">
           <div class="md-identity">
             <div class="md-avatar" aria-hidden="true">
-              {(client.name.charAt(0) || 'U').toUpperCase()}
+              {initialOf(client.name, 'U')}
             </div>
             <div>
               <strong class="client-details-name">{client.name}</strong>

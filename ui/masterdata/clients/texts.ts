@@ -43,6 +43,3 @@ export const CLIENT_PLACEHOLDERS = {
   city: 'e.g. Casablanca',
   address: 'e.g. 45 Bd de Paris',
 } as const;
-
-/** Shown for an empty ICE, phone, city or e-mail. */
-export const NOT_AVAILABLE = 'N/A';

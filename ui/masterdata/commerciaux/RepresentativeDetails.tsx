@@ -1,8 +1,10 @@
 // The details panel of one representative: identity, figures, contacts and the documents credited to it.
 
 import { useLanguage } from '../../i18n/language';
+import { initialOf } from '../../widgets/initial';
 import { SidePanel } from '../../widgets/SidePanel';
-import { madText, ratePercentText } from '../common/format';
+import { ActiveBadge } from '../common/ActiveBadge';
+import { madText, NOT_AVAILABLE, percentText } from '../common/format';
 import {
   historyDate,
   type HistoryEntry,
@@ -10,7 +12,6 @@ import {
   pendingCommission,
   type RepresentativeEntry,
 } from './queries';
-import { NOT_AVAILABLE } from './texts';
 
 export interface RepresentativeDetailsProps {
   representative: RepresentativeEntry | null;
@@ -31,14 +32,16 @@ export function RepresentativeDetails({ representative: rep, history, onClose }:
         <div class="commercial-details">
           <div class="md-identity">
             <div class="md-avatar" aria-hidden="true">
-              {(rep.name.charAt(0) || 'U').toUpperCase()}
+              {initialOf(rep.name, 'U')}
             </div>
             <div>
               <strong>{rep.name}</strong>
               <div>
-                <span class={rep.is_active ? 'md-badge md-badge-green' : 'md-badge md-badge-grey'}>
-                  {rep.is_active ? t.commercialActif : t.commercialInactif}
-                </span>
+                <ActiveBadge
+                  active={rep.is_active}
+                  activeLabel={t.commercialActif}
+                  inactiveLabel={t.commercialInactif}
+                />
               </div>
             </div>
           </div>
@@ -49,7 +52,7 @@ export function RepresentativeDetails({ representative: rep, history, onClose }:
             </div>
             <div class="md-tile">
               {t.labelCommissionRate}
-              <strong>{ratePercentText(rep.commission_rate)}</strong>
+              <strong>{percentText(rep.commission_rate, 1)}</strong>
             </div>
             <div class="md-tile">
               {t.pendingCommission}

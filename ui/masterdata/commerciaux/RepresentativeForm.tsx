@@ -1,10 +1,10 @@
-// The representative form: name, default rate as a percentage, contacts and the active check box. It only
-// edits the draft it is given; saving is the section's.
+// The representative form's fields: name, default rate as a percentage, contacts and the active check box.
+// It only edits the draft it is given; saving is the section's.
 
-import { X } from 'lucide-preact';
 import { useId } from 'preact/hooks';
 
 import { useLanguage } from '../../i18n/language';
+import { FormFrame } from '../common/FormFrame';
 import type { RepresentativeDraft } from './queries';
 import { REPRESENTATIVE_PLACEHOLDERS } from './texts';
 
@@ -12,7 +12,7 @@ export interface RepresentativeFormProps {
   draft: RepresentativeDraft;
   onChange: (draft: RepresentativeDraft) => void;
   isEdit: boolean;
-  error: string;
+  banner: string;
   saving: boolean;
   onSubmit: () => void;
   onClose: () => void;
@@ -22,7 +22,7 @@ export function RepresentativeForm({
   draft,
   onChange,
   isEdit,
-  error,
+  banner,
   saving,
   onSubmit,
   onClose,
@@ -40,83 +40,58 @@ export function RepresentativeForm({
   });
 
   return (
-    <form
-      class="md-form"
-      data-form="commercial"
-      onSubmit={(event) => {
-        event.preventDefault();
-        if (!saving) onSubmit();
-      }}
+    <FormFrame
+      kind="commercial"
+      title={isEdit ? t.editOfflineSalesRep : t.addNewOfflineSalesRep}
+      banner={banner}
+      saving={saving}
+      cancelLabel={t.cancelLabel}
+      submitLabel={isEdit ? t.saveChanges : t.saveOfflineSalesRep}
+      onSubmit={onSubmit}
+      onClose={onClose}
     >
-      <div class="md-form-header">
-        <h2 class="md-form-title">{isEdit ? t.editOfflineSalesRep : t.addNewOfflineSalesRep}</h2>
-        <button
-          type="button"
-          class="widget-icon-button"
-          aria-label={t.closeLabel}
-          title={t.closeLabel}
-          onClick={onClose}
-        >
-          <X size={18} aria-hidden="true" />
-        </button>
-      </div>
-      {error !== '' && (
-        <p class="md-banner" role="alert">
-          {error}
-        </p>
-      )}
-      <div class="md-fields">
-        <label class="md-field" for={fieldId('name')}>
-          {t.salesRepNameRequiredLabel}
-          <input
-            type="text"
-            aria-required="true"
-            placeholder={REPRESENTATIVE_PLACEHOLDERS.name}
-            {...text('name')}
-          />
-        </label>
-        <label class="md-field" for={fieldId('ratePercent')}>
-          {t.defaultCommissionLabel}
-          <input
-            type="number"
-            min={0}
-            max={100}
-            step={0.1}
-            {...text('ratePercent')}
-            // A 0 would only be typed over, so it goes; any other value is selected for replacement.
-            onFocus={(event) => {
-              const input = event.currentTarget;
-              if (Number(input.value) === 0) onChange({ ...draft, ratePercent: '' });
-              else input.select();
-            }}
-          />
-        </label>
-        <label class="md-field" for={fieldId('email')}>
-          {t.labelCommercialEmail}
-          <input type="email" placeholder={REPRESENTATIVE_PLACEHOLDERS.email} {...text('email')} />
-        </label>
-        <label class="md-field" for={fieldId('phone')}>
-          {t.labelCommercialPhone}
-          <input type="tel" placeholder={REPRESENTATIVE_PLACEHOLDERS.phone} {...text('phone')} />
-        </label>
-        <label class="md-check md-field-wide">
-          <input
-            type="checkbox"
-            name="isActive"
-            checked={draft.isActive}
-            onChange={(event) => onChange({ ...draft, isActive: event.currentTarget.checked })}
-          />
-          {t.activeAllowAssignments}
-        </label>
-      </div>
-      <div class="md-form-actions">
-        <button type="button" class="widget-button" onClick={onClose}>
-          {t.cancelLabel}
-        </button>
-        <button type="submit" class="widget-button widget-button-primary" disabled={saving}>
-          {isEdit ? t.saveChanges : t.saveOfflineSalesRep}
-        </button>
-      </div>
-    </form>
+      <label class="md-field" for={fieldId('name')}>
+        {t.salesRepNameRequiredLabel}
+        <input
+          type="text"
+          aria-required="true"
+          placeholder={REPRESENTATIVE_PLACEHOLDERS.name}
+          {...text('name')}
+        />
+      </label>
+      <label class="md-field" for={fieldId('ratePercent')}>
+        {t.defaultCommissionLabel}
+        <input
+          type="number"
+          min={0}
+          max={100}
+          step={0.1}
+          {...text('ratePercent')}
+          // A 0 would only be typed over, so it goes; any other value is selected for replacement.
+          onFocus={(event) => {
+            const input = event.currentTarget;
+            if (Number(input.value) === 0) onChange({ ...draft, ratePercent: '' });
+            else input.select();
+          }}
+        />
+      </label>
+      <label class="md-field" for={fieldId('email')}>
+        {t.labelCommercialEmail}
+        <input type="email" placeholder={REPRESENTATIVE_PLACEHOLDERS.email} {...text('email')} />
+      </label>
+      <label class="md-field" for={fieldId('phone')}>
+        {t.labelCommercialPhone}
+        <input type="tel" placeholder={REPRESENTATIVE_PLACEHOLDERS.phone} {...text('phone')} />
+      </label>
+      <label class="md-check md-field-wide">
+        <input
+          type="checkbox"
+          name="isActive"
+          checked={draft.isActive}
+          onChange={(event) => onChange({ ...draft, isActive: event.currentTarget.checked })}
+        />
+        {t.activeAllowAssignments}
+      </label>
+    </FormFrame>
   );
 }

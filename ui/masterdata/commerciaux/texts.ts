@@ -38,5 +38,3 @@ export const REPRESENTATIVE_PLACEHOLDERS = {
   email: 'youssef@entreprise.ma',
   phone: 'e.g. +212 600 000 000',
 } as const;
-
-export const NOT_AVAILABLE = 'N/A';

@@ -1,12 +1,22 @@
-// Number texts the master-data screens share. Rates are stored as fractions (0.05 is 5 %); amounts are in
-// dirhams.
+// Texts the master-data screens share for numbers and missing values. Rates are stored as fractions
+// (0.05 is 5 %); amounts are in dirhams. A missing number reads as 0.
 
-/** A stored rate as the percentage people read, with exactly one decimal: 0.125 → "12.5%". */
-export function ratePercentText(rate: number): string {
-  return `${(rate * 100).toFixed(1)}%`;
+/** Shown in place of an empty contact, city or compliance number. */
+export const NOT_AVAILABLE = 'N/A';
+
+/**
+ * A stored rate as the percentage people read, with `decimals` decimals: (0.125, 1) → "12.5%". Commission
+ * rates show one decimal, the VAT rates whole percents.
+ */
+export function percentText(rate: number | null, decimals: 0 | 1): string {
+  return `${(Number(rate ?? 0) * 100).toFixed(decimals)}%`;
 }
 
-/** An amount with two decimals and the currency: 1234.5 → "1234.50 MAD". */
-export function madText(amount: number): string {
-  return `${amount.toFixed(2)} MAD`;
+/**
+ * An amount with two decimals and the currency code: after it for commission figures ("1234.50 MAD"),
+ * before it for catalogue prices ("MAD 1234.50").
+ */
+export function madText(amount: number | null, currency: 'after' | 'before' = 'after'): string {
+  const figure = Number(amount ?? 0).toFixed(2);
+  return currency === 'after' ? `${figure} MAD` : `MAD ${figure}`;
 }

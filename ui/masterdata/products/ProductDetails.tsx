@@ -3,16 +3,22 @@
 import type { JSX } from 'preact';
 
 import { useLanguage } from '../../i18n/language';
+import { initialOf } from '../../widgets/initial';
 import { SidePanel } from '../../widgets/SidePanel';
-import { priceText, stockText, vatPercentText } from './display';
+import { ActiveBadge } from '../common/ActiveBadge';
+import { madText, percentText } from '../common/format';
+import { stockText } from './display';
 import type { ProductRow } from './queries';
 
-export function ActiveBadge({ active }: { active: boolean }): JSX.Element {
+/** A product's active flag as its badge, in the list and the panel. */
+export function ProductActiveBadge({ product }: { product: Pick<ProductRow, 'is_active'> }): JSX.Element {
   const { t } = useLanguage();
   return (
-    <span class={`md-badge ${active ? 'md-badge-green' : 'md-badge-grey'}`}>
-      {active ? t.productActive : t.productInactive}
-    </span>
+    <ActiveBadge
+      active={Boolean(product.is_active)}
+      activeLabel={t.productActive}
+      inactiveLabel={t.productInactive}
+    />
   );
 }
 
@@ -27,8 +33,8 @@ export function ProductDetails({ product, onEdit, onClose }: ProductDetailsProps
   if (product === null) return null;
   const active = Boolean(product.is_active);
   const boxes: [string, JSX.Element | string][] = [
-    [t.unitPriceHt, priceText(product.base_price_ht)],
-    [t.vatLabel, vatPercentText(product.vat_rate)],
+    [t.unitPriceHt, madText(product.base_price_ht, 'before')],
+    [t.vatLabel, percentText(product.vat_rate, 0)],
     [t.stockLevel, stockText(product, t.unitUnits)],
     [t.statusLabel, active ? t.productActive : t.productInactive],
   ];
@@ -37,11 +43,11 @@ export function ProductDetails({ product, onEdit, onClose }: ProductDetailsProps
       <div class="product-details">
         <div class="product-details-head">
           <span class="product-initial" aria-hidden="true">
-            {product.sku.charAt(0).toUpperCase()}
+            {initialOf(product.sku, '')}
           </span>
           <div>
             <p class="product-details-name">{product.designation}</p>
-            <ActiveBadge active={active} />
+            <ProductActiveBadge product={product} />
           </div>
         </div>
         <section>

@@ -1,11 +1,12 @@
-// The product form (creation or edit). It only shows and edits the typed texts; saving is the screen's.
+// The product form's fields (creation or edit). It only shows and edits the typed texts; saving is the
+// screen's.
 
-import { X } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useId } from 'preact/hooks';
 
 import { useLanguage } from '../../i18n/language';
 import { SearchableSelect } from '../../widgets/SearchableSelect';
+import { FormFrame } from '../common/FormFrame';
 import { type ProductForm, VAT_CHOICES } from './productForm';
 import { FIELD_PLACEHOLDERS } from './texts';
 
@@ -35,115 +36,88 @@ export function ProductFormView(props: ProductFormViewProps): JSX.Element {
     set({ [field]: (event.currentTarget as HTMLInputElement).value });
 
   return (
-    <form
-      class="md-form product-form"
-      aria-labelledby={`${id}-title`}
-      onSubmit={(event) => {
-        event.preventDefault();
-        props.onSubmit();
-      }}
+    <FormFrame
+      kind="product"
+      title={editing ? t.editOfflineProduct : t.addNewProduct}
+      banner={props.banner}
+      saving={props.saving}
+      cancelLabel={t.cancelLabel}
+      submitLabel={editing ? t.saveChanges : t.saveOfflineProduct}
+      onSubmit={props.onSubmit}
+      onClose={props.onClose}
     >
-      <header class="md-form-header">
-        <h2 id={`${id}-title`} class="md-form-title">
-          {editing ? t.editOfflineProduct : t.addNewProduct}
-        </h2>
-        <button
-          type="button"
-          class="widget-icon-button"
-          aria-label={t.closeLabel}
-          title={t.closeLabel}
-          onClick={props.onClose}
-        >
-          <X size={18} aria-hidden="true" />
-        </button>
-      </header>
-      {props.banner !== '' && (
-        <p class="md-banner" role="alert">
-          {props.banner}
-        </p>
-      )}
-      <div class="md-fields">
-        <label class="md-field">
-          {t.skuItemCode}
-          <input
-            class="md-input"
-            name="sku"
-            type="text"
-            required
-            placeholder={FIELD_PLACEHOLDERS.sku}
-            value={form.sku}
-            onInput={typed('sku')}
-          />
-        </label>
-        <label class="md-field">
-          {t.designationDescription}
-          <input
-            class="md-input"
-            name="designation"
-            type="text"
-            required
-            placeholder={FIELD_PLACEHOLDERS.designation}
-            value={form.designation}
-            onInput={typed('designation')}
-          />
-        </label>
-        <label class="md-field">
-          {t.basePriceHt}
-          <input
-            class="md-input"
-            name="price"
-            type="number"
-            step="0.01"
-            required
-            placeholder={FIELD_PLACEHOLDERS.price}
-            value={form.price}
-            onInput={typed('price')}
-            onFocus={(event) => clearZeroOrSelect(event, () => set({ price: '' }))}
-          />
-        </label>
-        <div class="md-field">
-          <label for={`${id}-vat`}>{t.vatRatePercent}</label>
-          <SearchableSelect
-            id={`${id}-vat`}
-            options={VAT_CHOICES.map((choice) => ({ value: choice.value, label: t[choice.labelKey] }))}
-            value={form.vat}
-            onChange={(vat) => set({ vat })}
-          />
-        </div>
-        <label class="md-field">
-          {t.unitLabel}
-          <input
-            class="md-input"
-            name="unit"
-            type="text"
-            placeholder={FIELD_PLACEHOLDERS.unit}
-            value={form.unit}
-            onInput={typed('unit')}
-          />
-        </label>
-        <label class="md-field">
-          {t.initialStockQty}
-          <input
-            class="md-input"
-            name="stock"
-            type="number"
-            // Any step: a fractional entry is accepted and keeps its whole part on saving.
-            step="any"
-            placeholder={FIELD_PLACEHOLDERS.stock}
-            value={form.stock}
-            onInput={typed('stock')}
-            onFocus={(event) => clearZeroOrSelect(event, () => set({ stock: '' }))}
-          />
-        </label>
+      <label class="md-field">
+        {t.skuItemCode}
+        <input
+          class="md-input"
+          name="sku"
+          type="text"
+          required
+          placeholder={FIELD_PLACEHOLDERS.sku}
+          value={form.sku}
+          onInput={typed('sku')}
+        />
+      </label>
+      <label class="md-field">
+        {t.designationDescription}
+        <input
+          class="md-input"
+          name="designation"
+          type="text"
+          required
+          placeholder={FIELD_PLACEHOLDERS.designation}
+          value={form.designation}
+          onInput={typed('designation')}
+        />
+      </label>
+      <label class="md-field">
+        {t.basePriceHt}
+        <input
+          class="md-input"
+          name="price"
+          type="number"
+          step="0.01"
+          required
+          placeholder={FIELD_PLACEHOLDERS.price}
+          value={form.price}
+          onInput={typed('price')}
+          onFocus={(event) => clearZeroOrSelect(event, () => set({ price: '' }))}
+        />
+      </label>
+      <div class="md-field">
+        <label for={`${id}-vat`}>{t.vatRatePercent}</label>
+        <SearchableSelect
+          id={`${id}-vat`}
+          options={VAT_CHOICES.map((choice) => ({ value: choice.value, label: t[choice.labelKey] }))}
+          value={form.vat}
+          onChange={(vat) => set({ vat })}
+        />
       </div>
-      <div class="md-form-actions">
-        <button type="button" class="widget-button" onClick={props.onClose}>
-          {t.cancelLabel}
-        </button>
-        <button type="submit" class="widget-button widget-button-primary" disabled={props.saving}>
-          {editing ? t.saveChanges : t.saveOfflineProduct}
-        </button>
-      </div>
-    </form>
+      <label class="md-field">
+        {t.unitLabel}
+        <input
+          class="md-input"
+          name="unit"
+          type="text"
+          placeholder={FIELD_PLACEHOLDERS.unit}
+          value={form.unit}
+          onInput={typed('unit')}
+        />
+      </label>
+      <label class="md-field">
+        {t.initialStockQty}
+        <input
+          class="md-input"
+          name="stock"
+          type="number"
+          // Any step: a fractional entry is accepted and keeps its whole part on saving.
+          step="any"
+          placeholder={FIELD_PLACEHOLDERS.stock}
+          value={form.stock}
+          onInput={typed('stock')}
+          onFocus={(event) => clearZeroOrSelect(event, () => set({ stock: '' }))}
+        />
+      </label>
+    </FormFrame>
   );
 }

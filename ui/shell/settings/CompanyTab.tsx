@@ -6,7 +6,8 @@ import type { JSX, TargetedInputEvent } from 'preact';
 import { useEffect, useId, useState } from 'preact/hooks';
 
 import { type DictionaryKey, type Lang, label, useLanguage } from '../../i18n/language';
-import { ImageField, initialOf } from './ImageField';
+import { initialOf } from '../../widgets/initial';
+import { ImageField } from './ImageField';
 import { type CompanyDetails, EMPTY_COMPANY, loadCompany, saveCompany } from './queries';
 import { DIGIT_FIELD_CAPS, type DigitField, digitsFor } from './rules';
 import type { TabContext } from './status';

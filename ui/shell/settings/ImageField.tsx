@@ -86,9 +86,3 @@ export function ImageField(props: ImageFieldProps): JSX.Element {
     </div>
   );
 }
-
-/** The upper-cased first letter of `name`, or `fallback` when the name is empty. */
-export function initialOf(name: string, fallback: string): string {
-  const first = name.trim().charAt(0);
-  return first === '' ? fallback : first.toUpperCase();
-}

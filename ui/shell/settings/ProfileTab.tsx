@@ -5,7 +5,8 @@ import type { JSX } from 'preact';
 import { useEffect, useId, useState } from 'preact/hooks';
 
 import { label, useLanguage } from '../../i18n/language';
-import { ImageField, initialOf } from './ImageField';
+import { initialOf } from '../../widgets/initial';
+import { ImageField } from './ImageField';
 import { loadProfileUser, saveProfile } from './queries';
 import type { TabContext } from './status';
 
