@@ -141,7 +141,6 @@ describe('products and drivers', () => {
   it('fills the search field with each scanned code, also the same code scanned again', async () => {
     await openSection(app, 'Products');
     const search = app.driver.findElement(By.css('.products-screen input[type="search"]'));
-    const body = app.driver.findElement(By.css('body'));
     const searchText = () => valueOf(app, '.products-screen input[type="search"]');
 
     for (let scan = 0; scan < 2; scan++) {
@@ -156,7 +155,7 @@ describe('products and drivers', () => {
         [['Aucun produit trouvé dans le cache de la base de données locale.']],
       );
 
-      await body.sendKeys('HUIL-OLIV-E2E' + Key.ENTER);
+      await app.scan('HUIL-OLIV-E2E');
       await eventually(searchText, 'HUIL-OLIV-E2E');
       expect((await tableRows(app)).map((row) => row[0])).toEqual(['HUIL-OLIV-E2E']);
     }

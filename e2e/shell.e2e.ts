@@ -169,14 +169,12 @@ describe('the main layout on an empty database', () => {
        form.setAttribute('data-form-open', '');
        document.body.append(form);`,
     );
-    const body = app.driver.findElement(By.css('body'));
     const scans = () => app.driver.executeScript<string[]>('return window.__scans');
 
-    // WebDriver types a whole string within a few milliseconds, well inside a scanner's gaps.
-    await body.sendKeys('FORM01' + Key.ENTER);
+    await app.scan('FORM01');
     await eventually(scans, ['FORM01']);
     await app.driver.executeScript("document.getElementById('open-form').remove()");
-    await body.sendKeys('ABC123' + Key.ENTER);
+    await app.scan('ABC123');
     await eventually(scans, ['FORM01', 'ABC123']);
 
     await eventually(() => textOf(app, '.section-title'), 'Produits');

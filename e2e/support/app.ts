@@ -224,6 +224,21 @@ export class App {
     await this.restart();
   }
 
+  /**
+   * Sends `code` and Enter as a keyboard-wedge scanner does, as one burst from the page itself: typed
+   * through WebDriver the gaps between keys depend on how busy the machine is, and a gap over the
+   * scanner's limit would turn the scan into typing.
+   */
+  async scan(code: string): Promise<void> {
+    await this.driver.executeScript(
+      `const target = document.activeElement ?? document.body;
+       for (const key of [...arguments[0], 'Enter']) {
+         target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+       }`,
+      code,
+    );
+  }
+
   /** Sends `{cmd, args}` to the host's bridge from the page, as the page's own code does. */
   async invoke(cmd: string, args: Record<string, unknown> = {}): Promise<BridgeReply> {
     return this.driver.executeAsyncScript<BridgeReply>(
