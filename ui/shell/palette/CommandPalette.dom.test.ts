@@ -10,6 +10,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LocalSettings, SETTING_KEYS } from '../../data/settings';
 import { LanguageProvider } from '../../i18n/language';
 import { MemoryStorage } from '../../testing/memoryStorage';
+import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { CommandPalette, type CommandPaletteProps } from './CommandPalette';
 import type * as SearchModule from './search';
 import { fixedMatches, searchPalette, type PaletteItem } from './search';
@@ -159,6 +160,29 @@ describe('command palette', () => {
     close();
     expect(props.onClose).toHaveBeenCalledTimes(1);
     expect(props.onTriggerSync).not.toHaveBeenCalled();
+  });
+
+  it('leaves Escape to a dialog opened over it', () => {
+    const onCancel = vi.fn();
+    const settings = new LocalSettings(new MemoryStorage({ [SETTING_KEYS.language]: 'en' }));
+    const dialog = h(ConfirmDialog, {
+      open: true,
+      title: 'Delete?',
+      message: 'Sure?',
+      confirmLabel: 'Delete',
+      cancelLabel: 'Cancel',
+      onConfirm: () => undefined,
+      onCancel,
+    });
+    void act(() => {
+      render(
+        h(LanguageProvider, { settings, children: [h(CommandPalette, { ...props, isOpen: true }), dialog] }),
+        container,
+      );
+    });
+    press('Escape');
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    expect(props.onClose).not.toHaveBeenCalled();
   });
 
   it('searches once typing pauses, resets the selection and runs a clicked result', async () => {
