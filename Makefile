@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test bench format clean
+.PHONY: all bootstrap build run test bench screenshots format clean
 
 all: build
 
@@ -21,6 +21,11 @@ test: build
 
 bench: build
 	scripts/run-bench $(BUILD_DIR)
+
+# Draws every screen in both languages and themes into $(BUILD_DIR)/screenshots, for people to look at.
+screenshots: build
+	ZELLIVANT_BUILD_DIR=$(abspath $(BUILD_DIR)) ZELLIVANT_BINARY=$(abspath $(BUILD_DIR))/host/zellivant \
+	  scripts/with-display npx vitest run --config e2e/screenshots/vitest.config.ts
 
 format: bootstrap
 	git ls-files -- '*.cpp' '*.h' | xargs clang-format -i

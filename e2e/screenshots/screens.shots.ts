@@ -1,0 +1,120 @@
+// Draws every screen in the real window and saves what it looks like, for people to look at: the
+// first-run screen, each section of the main layout, a form, a dialog and the command palette, in
+// French and English, light and dark. Output: build/screenshots/<lang>-<theme>/<nn>-<scene>.png.
+//
+// A scene is a name and the steps that reach it from the main layout showing the dashboard; add one for
+// every screen, form or dialog you build.
+
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+
+import { By, Key } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, it } from 'vitest';
+
+import { App } from '../support/app';
+import { seedCompany } from './fixture';
+
+type Scene = { name: string; reach: (app: App) => Promise<void> };
+
+const SETTLE_MS = 450;
+const OUTPUT = resolve(process.env.ZELLIVANT_BUILD_DIR ?? 'build', 'screenshots');
+
+const settle = () => new Promise((r) => setTimeout(r, SETTLE_MS));
+
+async function click(app: App, selector: string): Promise<void> {
+  await app.driver.findElement(By.css(selector)).click();
+  await settle();
+}
+
+function section(id: string): Scene['reach'] {
+  return (app) => click(app, `.nav-entry[data-section="${id}"]`);
+}
+
+const SECTIONS = [
+  'Dashboard',
+  'Products',
+  'Invoices',
+  'Portefeuille',
+  'Quotes',
+  'Pro Forma',
+  'Delivery Notes',
+  'Credit Notes',
+  'Clients',
+  'Commerciaux',
+  'Drivers',
+  'Settings',
+];
+
+const SCENES: Scene[] = [
+  ...SECTIONS.map((id) => ({ name: id.toLowerCase().replace(/ /g, '-'), reach: section(id) })),
+  {
+    name: 'client-form',
+    reach: async (app) => {
+      await section('Clients')(app);
+      await click(app, '.md-header .widget-button-primary');
+    },
+  },
+  {
+    name: 'client-delete-dialog',
+    reach: async (app) => {
+      await section('Clients')(app);
+      await click(app, '[data-client-id] .row-actions-button, [data-client-id] button');
+      const items = await app.driver.findElements(By.css('[role="menuitem"]'));
+      await items[items.length - 1]?.click();
+      await settle();
+    },
+  },
+  {
+    name: 'palette',
+    reach: async (app) => {
+      await section('Dashboard')(app);
+      await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
+      await settle();
+      await app.driver.switchTo().activeElement().sendKeys('hu');
+      await settle();
+    },
+  },
+];
+
+const VARIANTS = (['fr', 'en'] as const).flatMap((lang) =>
+  (['light', 'dark'] as const).map((theme) => ({ lang, theme })),
+);
+
+async function save(app: App, folder: string, index: number, name: string): Promise<void> {
+  const png = await app.driver.takeScreenshot();
+  writeFileSync(join(folder, `${String(index).padStart(2, '0')}-${name}.png`), png, 'base64');
+}
+
+describe.each(VARIANTS)('screens in $lang, $theme', ({ lang, theme }) => {
+  let app: App | undefined;
+  const folder = join(OUTPUT, `${lang}-${theme}`);
+
+  beforeAll(async () => {
+    mkdirSync(folder, { recursive: true });
+    app = await App.start();
+    await app.driver.executeScript(
+      'localStorage.setItem("zellivant-lang", arguments[0]); localStorage.setItem("zellivant-theme", arguments[1])',
+      lang,
+      theme,
+    );
+    await app.driver.navigate().refresh();
+    await app.waitForPage();
+    await settle();
+    await save(app, folder, 0, 'first-run');
+    await seedCompany(app);
+    await app.completeSetup();
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('draws every scene', async () => {
+    const current = app as App;
+    for (const [index, scene] of SCENES.entries()) {
+      await current.driver.navigate().refresh();
+      await current.waitForPage();
+      await scene.reach(current);
+      await save(current, folder, index + 1, scene.name);
+    }
+  });
+});
