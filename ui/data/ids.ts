@@ -2,6 +2,8 @@
 // time in milliseconds. Two records of one kind made within the same millisecond collide and the second
 // insert fails on the primary key, which is why lines (many per document) add a random suffix.
 
+import { DOCUMENT_TYPES, derivedIdPrefix, type DocumentTypeCode } from '../documents/types';
+
 export interface IdSource {
   /** Milliseconds since 1970-01-01 UTC. */
   now(): number;
@@ -13,22 +15,15 @@ const systemSource: IdSource = { now: () => Date.now(), random: () => Math.rando
 
 export function createIds(source: IdSource = systemSource) {
   const stamped = (prefix: string) => `${prefix}${source.now()}`;
-  // Derived documents take their type's number prefix without the year: "FAC-2026-" (or "FAC") → "fac-".
-  const derived = (numberPrefix: string) => stamped(`${(numberPrefix.split('-')[0] ?? '').toLowerCase()}-`);
   return {
     clientId: () => stamped('client-'),
     commercialId: () => stamped('commercial-'),
     driverId: () => stamped('driver-'),
     productId: () => stamped('prod-'),
-    invoiceId: () => stamped('inv-'),
-    /** An invoice made by converting a quote, pro forma or delivery note: "FAC-2026-" gives "fac-<ms>". */
-    conversionInvoiceId: derived,
-    avoirId: () => stamped('avoir-'),
-    /** A credit note derived from an invoice: "AV-2026-" gives "av-<ms>". */
-    derivedCreditNoteId: derived,
-    deliveryNoteId: () => stamped('bl-'),
-    proformaId: () => stamped('proforma-'),
-    quoteId: () => stamped('quote-'),
+    /** A document made by its creation form: "inv-<ms>", "bl-<ms>", "quote-<ms>", … */
+    documentId: (type: DocumentTypeCode) => stamped(DOCUMENT_TYPES[type].idPrefix),
+    /** A document derived from another (a conversion, a credit note): "fac-<ms>", "av-<ms>", "bl-<ms>". */
+    derivedDocumentId: (type: DocumentTypeCode) => stamped(derivedIdPrefix(type)),
     paymentId: () => stamped('pay-'),
     lineItemId: () => `item-${source.now()}-${Math.floor(source.random() * 1000)}`,
     membershipId: (userId: string, workspaceId: string) => `${userId}_${workspaceId}`,

@@ -7,7 +7,8 @@ import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import { type Harness, harnessAvailable, harnessPath, startHarness } from '../testing/harness';
-import { execute, resetSharedHandle, SecretValue, select, transaction } from './sql';
+import { numberColumn, flagColumn, optionalNumberColumn } from './columns';
+import { execute, JsonText, resetSharedHandle, SecretValue, select, transaction } from './sql';
 
 const hasHarness = harnessAvailable();
 if (!hasHarness) console.warn(`SQL bridge tests skipped: no harness at ${harnessPath()}`);
@@ -112,6 +113,21 @@ describe.skipIf(!hasHarness)('statements on the shared handle', () => {
     ]);
   });
 
+  it('binds flags as numbers and structured data as its JSON text, so both read back as meant', async () => {
+    await execute(insertWorkspace, ['ws-json', 'Atlas']);
+    await execute('UPDATE workspaces SET is_dirty = $1, name = $2 WHERE id = $3', [
+      1,
+      new JsonText({ a: [1, 2] }),
+      'ws-json',
+    ]);
+    expect(await select("SELECT name FROM workspaces WHERE id = 'ws-json' AND is_dirty = 1")).toEqual([
+      { name: '{"a":[1,2]}' },
+    ]);
+    // @ts-expect-error a flag is bound as 1 or 0; `true` would be stored as the text "true"
+    const flag: Parameters<typeof execute>[1] = [true];
+    expect(flag).toEqual([true]);
+  });
+
   it.each([
     {
       run: () => execute(insertWorkspace, ['ws-null', null]),
@@ -178,5 +194,33 @@ describe.skipIf(!hasHarness)('statements on the shared handle', () => {
     expect(failure).toMatch(/UNIQUE constraint failed: workspaces\.id/);
     expect(errors).toHaveBeenCalledWith('Local database transaction error:', failure, { statements });
     expect(await select("SELECT id FROM workspaces WHERE id = 'ws-r1'")).toEqual([]);
+  });
+});
+
+describe('decoding the columns that arithmetic reads', () => {
+  it.each([
+    [45.5, 45.5, 45.5],
+    ['45.0', 45, 45],
+    [' 7 ', 7, 7],
+    [null, 0, null],
+    ['', 0, null],
+    ['abc', 0, null],
+    [true, 0, null],
+    [Number.POSITIVE_INFINITY, 0, null],
+  ])('%j reads as %s (or %s when optional)', (value, read, optional) => {
+    expect(numberColumn(value)).toBe(read);
+    expect(optionalNumberColumn(value)).toBe(optional);
+  });
+
+  it.each([
+    [1, true],
+    [true, true],
+    ['1', true],
+    ['true', true],
+    [0, false],
+    [null, false],
+    ['false', false],
+  ])('flag %j is %s', (value, set) => {
+    expect(flagColumn(value)).toBe(set);
   });
 });

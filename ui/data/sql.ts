@@ -11,16 +11,31 @@ export interface QueryResult {
   lastInsertId: number;
 }
 
+/**
+ * A value the page binds to a statement parameter, typed as the columns take it. A flag is bound as 1 or
+ * 0: the host would store `true` as the text "true", which `is_active = 1` never matches, so a boolean
+ * does not compile here. Structured data goes in as `JsonText`, on purpose and visibly.
+ */
+export type BindValue = string | number | null | SecretValue | JsonText;
+
+/** Values as they travel to the host, after secrets and JSON have been unwrapped. */
+type WireValue = string | number | null;
+
 export interface TransactionStatement {
   query: string;
-  values?: unknown[];
+  values?: readonly BindValue[];
+}
+
+interface WireStatement {
+  query: string;
+  values: WireValue[];
 }
 
 export interface SqlHandle {
   readonly url: string;
-  execute(sql: string, values?: unknown[]): Promise<QueryResult>;
-  select<T>(sql: string, values?: unknown[]): Promise<T[]>;
-  transaction(statements: TransactionStatement[]): Promise<QueryResult[]>;
+  execute(sql: string, values?: WireValue[]): Promise<QueryResult>;
+  select<T>(sql: string, values?: WireValue[]): Promise<T[]>;
+  transaction(statements: WireStatement[]): Promise<QueryResult[]>;
   /** Closes `db` (this handle's database unless another URL is given). Nothing in the page calls it. */
   close(db?: string): Promise<void>;
 }
@@ -41,13 +56,13 @@ export const SqlBridge = {
           await invoke<[number, number]>('plugin:sql|execute', { db, query: sql, values }),
         );
       },
-      select<T>(sql: string, values: unknown[] = []) {
+      select<T>(sql: string, values: WireValue[] = []) {
         return invoke<T[]>('plugin:sql|select', { db, query: sql, values });
       },
       async transaction(statements) {
         const replies = await invoke<[number, number][]>('plugin:sql|transaction', {
           db,
-          statements: statements.map(({ query, values = [] }) => ({ query, values })),
+          statements: statements.map(({ query, values }) => ({ query, values })),
         });
         return replies.map(toQueryResult);
       },
@@ -87,17 +102,28 @@ export class SecretValue {
   constructor(readonly value: string) {}
 }
 
+/** A structured value stored as its JSON text in a TEXT column. */
+export class JsonText {
+  readonly value: string;
+  constructor(data: unknown) {
+    this.value = JSON.stringify(data);
+  }
+}
+
 // Pictures are bound as data URLs of many kilobytes; the log keeps their start and their length.
 const LOGGED_TEXT_LIMIT = 200;
 
-function boundValues(values: readonly unknown[]): unknown[] {
-  return values.map((value) => (value instanceof SecretValue ? value.value : value));
+function boundValues(values: readonly BindValue[]): WireValue[] {
+  return values.map((value) =>
+    value instanceof SecretValue || value instanceof JsonText ? value.value : value,
+  );
 }
 
 /** The values as a failure's log line shows them: secrets masked, long texts cut. */
-export function loggedValues(values: readonly unknown[]): unknown[] {
+export function loggedValues(values: readonly BindValue[]): WireValue[] {
   return values.map((value) => {
     if (value instanceof SecretValue) return '[secret]';
+    if (value instanceof JsonText) value = value.value;
     if (typeof value === 'string' && value.length > LOGGED_TEXT_LIMIT) {
       return `${value.slice(0, 60)}… (${value.length} characters)`;
     }
@@ -119,7 +145,7 @@ async function logged<T>(
 }
 
 /** Runs a write statement on the local database; failures are logged and rethrown unchanged. */
-export function execute(sql: string, values: readonly unknown[] = []): Promise<QueryResult> {
+export function execute(sql: string, values: readonly BindValue[] = []): Promise<QueryResult> {
   return logged(
     'Local database execute error:',
     () => ({ sql, bindValues: loggedValues(values) }),
@@ -128,7 +154,7 @@ export function execute(sql: string, values: readonly unknown[] = []): Promise<Q
 }
 
 /** Runs a query on the local database and returns its rows; failures are logged and rethrown unchanged. */
-export function select<T>(sql: string, values: readonly unknown[] = []): Promise<T[]> {
+export function select<T>(sql: string, values: readonly BindValue[] = []): Promise<T[]> {
   return logged(
     'Local database select query error:',
     () => ({ sql, bindValues: loggedValues(values) }),

@@ -6,6 +6,7 @@ import type { JSX } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { LocalSettings } from '../data/settings';
+import { DOCUMENT_SECTIONS, DOCUMENT_TYPES } from '../documents/types';
 import { isInsideHost } from '../data/window';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { useLanguage } from '../i18n/language';
@@ -15,7 +16,6 @@ import { useSyncScheduler } from '../sync/scheduler';
 import { toast } from '../widgets/toast';
 import { Toaster } from '../widgets/Toaster';
 import { CommandPalette } from './palette/CommandPalette';
-import { DOCUMENT_SECTIONS } from './palette/commands';
 import { BARCODE_SCANNED_EVENT, installScannerDetector, type BarcodeScannedDetail } from './scanner';
 import { SectionOutlet, type SectionInputs } from './SectionOutlet';
 import { sectionHeading, type SectionId } from './sections';
@@ -27,9 +27,6 @@ import './shell.css';
 
 /** A document form open for scanning marks itself with one of these; the shell then leaves scans to it. */
 const FORM_OPEN_SELECTOR = '.modal-form-open, [data-form-open]';
-
-// The document sections take a document number with them (only the invoices section uses it so far).
-const DOCUMENT_LIST_SECTIONS: readonly SectionId[] = Object.values(DOCUMENT_SECTIONS);
 
 export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
   const [settings] = useState(() => props.settings ?? new LocalSettings());
@@ -121,7 +118,7 @@ function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps)
   const navigate = useCallback((target: SectionId, value?: string) => {
     setSection(target);
     if (value === undefined) return;
-    if (DOCUMENT_LIST_SECTIONS.includes(target)) setHighlighted(value);
+    if (DOCUMENT_SECTIONS.includes(target)) setHighlighted(value);
     if (target === 'Products') setProductSearch(value);
   }, []);
 
@@ -185,7 +182,7 @@ function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps)
         onNavigate={(target, value) => navigate(target, value)}
         onTriggerSync={() => void sync.syncNow()}
         onTriggerNewDoc={(type) => {
-          setSection(DOCUMENT_SECTIONS[type]);
+          setSection(DOCUMENT_TYPES[type].section);
           setOpenCreationForm(true);
         }}
         onPrintLast={() => void printDemonstrationReceipt(lang)}

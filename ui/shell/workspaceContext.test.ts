@@ -51,7 +51,7 @@ describe.skipIf(!harnessAvailable())('loading the workspace context', () => {
     for (const [id, email] of [
       ['collaborator-9', 'c@example.ma'],
       ['user-1', 'amina@example.ma'],
-    ]) {
+    ] as const) {
       await execute(
         `INSERT INTO users (id, name, email, created_at, updated_at) VALUES ($1, 'Amina', $2, ${stamp}, ${stamp})`,
         [id, email],

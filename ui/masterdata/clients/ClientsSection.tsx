@@ -10,7 +10,7 @@ import { useLanguage } from '../../i18n/language';
 import type { SectionInputs } from '../../shell/SectionOutlet';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { RowActionsMenu } from '../../widgets/RowActionsMenu';
-import { saveFailureText } from '../common/failure';
+import { saveFailureText } from '../../common/saveFailure';
 import { NOT_AVAILABLE } from '../common/format';
 import { ListScreenFrame } from '../common/ListScreenFrame';
 import { useFormFace } from '../common/useFormFace';

@@ -229,7 +229,7 @@ describe.skipIf(!harnessAvailable())('clients in the database', () => {
 
       expect(outcome).toMatchObject({ ok: false, error: 'failed' });
       const sent = harness.sent.at(-1)?.args as { values: unknown[] };
-      expect(sent.values[1]).toBe('unknown-user');
+      expect(sent.values).toContain('unknown-user');
       vi.restoreAllMocks();
     });
 

@@ -2,9 +2,10 @@
 // client may be given, and the writes. Every write marks the row for synchronisation and takes its time
 // stamps from the database clock; reads leave out soft-deleted clients.
 
-import { currentUserId } from '../../data/attribution';
+import { numberColumn } from '../../data/columns';
 import { ids } from '../../data/ids';
-import { execute, select } from '../../data/sql';
+import { select } from '../../data/sql';
+import { insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
 /** Shown for a client stored without a name (rows received from the cloud service may have one). */
 export const UNNAMED_CLIENT = 'Unnamed Client';
@@ -92,7 +93,7 @@ export async function loadRepresentativeOptions(workspaceId: string): Promise<Re
   return rows.map((row) => ({
     id: row.id,
     name: text(row.name),
-    commission_rate: typeof row.commission_rate === 'number' ? row.commission_rate : 0,
+    commission_rate: numberColumn(row.commission_rate),
   }));
 }
 
@@ -140,32 +141,23 @@ export async function saveClient(
   workspaceId: string,
 ): Promise<SaveClientOutcome> {
   if (draft.name === '') return { ok: false, error: 'nameRequired' };
-  const fields = [
-    draft.name,
-    draft.email,
-    draft.phone,
-    draft.ice,
-    draft.city,
-    draft.address,
-    draft.commercialId === '' ? null : draft.commercialId,
-  ];
+  // Only the columns this screen shows: the others belong to the cloud service and stay as they are.
+  const fields = {
+    name: draft.name,
+    email: draft.email,
+    phone: draft.phone,
+    ice: draft.ice,
+    city: draft.city,
+    address: draft.address,
+    commercial_id: draft.commercialId === '' ? null : draft.commercialId,
+  };
   try {
-    if (editingId !== null) {
-      // Only the columns this screen shows: the others belong to the cloud service and stay as they are.
-      await execute(
-        `UPDATE clients
-            SET name = $1, email = $2, phone = $3, ice = $4, city = $5, address = $6, commercial_id = $7,
-                is_dirty = 1, updated_at = datetime('now')
-          WHERE id = $8`,
-        [...fields, editingId],
-      );
-    } else {
-      const userId = await currentUserId();
-      await execute(
-        `INSERT INTO clients (id, user_id, workspace_id, name, email, phone, ice, city, address, commercial_id,
-                              status, is_dirty, created_at, updated_at)
-         VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, 'ACTIVE', 1, datetime('now'), datetime('now'))`,
-        [ids.clientId(), userId, workspaceId, ...fields],
+    if (editingId !== null) await updateTracked('clients', editingId, fields);
+    else {
+      await insertTracked(
+        'clients',
+        { id: ids.clientId(), ...fields, status: ACTIVE_STATUS },
+        { workspaceId },
       );
     }
   } catch (failure) {
@@ -179,5 +171,5 @@ export async function saveClient(
  * their reference to it. `updated_at` is left alone on purpose. A failure rejects.
  */
 export async function deleteClient(id: string): Promise<void> {
-  await execute(`UPDATE clients SET deleted_at = datetime('now'), is_dirty = 1 WHERE id = $1`, [id]);
+  await softDeleteTracked('clients', id);
 }

@@ -3,7 +3,10 @@
 // sub-query: joining documents and payments in one pass would count every document once per payment.
 
 import { ids } from '../../data/ids';
-import { execute, select } from '../../data/sql';
+import { fromCentimes, toCentimes } from '../../common/money';
+import { flagColumn, numberColumn, textColumn } from '../../data/columns';
+import { select } from '../../data/sql';
+import { insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
 /** Shown for a representative stored without a name. */
 export const UNNAMED_REPRESENTATIVE = 'Unnamed Representative';
@@ -54,10 +57,8 @@ interface RepresentativeRow {
   earned_commission: unknown;
 }
 
-const asNumber = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
-
-// Stored flags arrive as numbers (INTEGER columns) or booleans (BOOLEAN ones); only 1 or true is active.
-const asFlag = (value: unknown) => (typeof value === 'boolean' ? value : value === 1);
+const asNumber = (value: unknown) => numberColumn(value);
+const asFlag = (value: unknown) => flagColumn(value);
 
 /**
  * The representatives of `workspaceId` that are not deleted, by name, with their figures. The documents
@@ -97,8 +98,8 @@ export async function loadRepresentatives(workspaceId: string): Promise<Represen
  * amount of 0.00 drawn as if something were due.
  */
 export function pendingCommission(entry: RepresentativeEntry): number {
-  const cents = Math.round((entry.expected_commission - entry.earned_commission) * 100);
-  return Math.max(0, cents) / 100;
+  const centimes = toCentimes(entry.expected_commission) - toCentimes(entry.earned_commission);
+  return fromCentimes(Math.max(0, centimes));
 }
 
 /** The representative's documents that are not deleted, newest first. */
@@ -110,7 +111,7 @@ export async function loadHistory(representativeId: string): Promise<HistoryEntr
       ORDER BY created_at DESC`,
     [representativeId],
   );
-  const text = (value: unknown) => (typeof value === 'string' ? value : '');
+  const text = textColumn;
   return rows.map((row) => ({
     id: text(row.id),
     invoice_number: text(row.invoice_number),
@@ -187,30 +188,16 @@ export async function saveRepresentative(
   workspaceId: string,
 ): Promise<SaveRepresentativeOutcome> {
   if (draft.name === '') return { ok: false, error: 'nameRequired' };
-  const fields = [
-    draft.name,
-    draft.email === '' ? null : draft.email,
-    draft.phone === '' ? null : draft.phone,
-    rateFraction(draft.ratePercent),
-    draft.isActive ? 1 : 0,
-  ];
+  const fields = {
+    name: draft.name,
+    email: draft.email === '' ? null : draft.email,
+    phone: draft.phone === '' ? null : draft.phone,
+    commission_rate: rateFraction(draft.ratePercent),
+    is_active: draft.isActive ? 1 : 0,
+  };
   try {
-    if (editingId !== null) {
-      await execute(
-        `UPDATE commerciaux
-            SET name = $1, email = $2, phone = $3, commission_rate = $4, is_active = $5,
-                is_dirty = 1, updated_at = datetime('now')
-          WHERE id = $6`,
-        [...fields, editingId],
-      );
-    } else {
-      await execute(
-        `INSERT INTO commerciaux (id, workspace_id, name, email, phone, commission_rate, is_active,
-                                  is_dirty, created_at, updated_at)
-         VALUES ($1, $2, $3, $4, $5, $6, $7, 1, datetime('now'), datetime('now'))`,
-        [ids.commercialId(), workspaceId, ...fields],
-      );
-    }
+    if (editingId !== null) await updateTracked('commerciaux', editingId, fields);
+    else await insertTracked('commerciaux', { id: ids.commercialId(), ...fields }, { workspaceId });
   } catch (failure) {
     return { ok: false, error: 'failed', failure };
   }
@@ -219,8 +206,5 @@ export async function saveRepresentative(
 
 /** Soft deletion (also touching `updated_at`); clients and documents keep the id. A failure rejects. */
 export async function deleteRepresentative(id: string): Promise<void> {
-  await execute(
-    `UPDATE commerciaux SET deleted_at = datetime('now'), updated_at = datetime('now'), is_dirty = 1 WHERE id = $1`,
-    [id],
-  );
+  await softDeleteTracked('commerciaux', id);
 }

@@ -88,17 +88,17 @@ describe.skipIf(!harnessAvailable())('the drivers screen', () => {
     expect($('.md-banner')?.textContent).toBe('Please fill out all fields.');
 
     await type('licensePlate', '12-A-3456');
-    // No workspaces row yet: the database refuses the driver and the banner shows its text.
+    // No workspaces row yet: the database refuses the driver; the banner gives the cause after its sentence.
     vi.spyOn(console, 'error').mockImplementation(() => {});
     await submit();
     await settle(() => /FOREIGN KEY/.test($('.md-banner')?.textContent ?? ''));
-    expect($('.md-banner')?.textContent).toBe('FOREIGN KEY constraint failed');
+    expect($('.md-banner')?.textContent).toBe('Failed to save driver. (FOREIGN KEY constraint failed)');
 
     await click(button('Cancel'));
     expect($('form')).toBeNull();
     await click(button('+ Add Offline Driver'));
     expect(fieldValues()).toEqual(['Karim Bennani', '   ', '12-A-3456']);
-    expect($('.md-banner')?.textContent).toBe('FOREIGN KEY constraint failed');
+    expect($('.md-banner')?.textContent).toBe('Failed to save driver. (FOREIGN KEY constraint failed)');
 
     await execute(
       `INSERT INTO workspaces (id, name, created_at, updated_at)

@@ -5,9 +5,9 @@
 import type { JSX } from 'preact';
 import { useState } from 'preact/hooks';
 
+import { saveFailureText } from '../../common/saveFailure';
 import { currentWorkspaceId } from '../../data/attribution';
 import { ids } from '../../data/ids';
-import { errorText } from '../../data/invoke';
 import { label, useLanguage } from '../../i18n/language';
 import { ActiveBadge } from '../common/ActiveBadge';
 import { FormFrame } from '../common/FormFrame';
@@ -33,7 +33,7 @@ export function DriversSection(): JSX.Element {
       try {
         await createDriver(ids.driverId(), currentWorkspaceId(), form.draft);
       } catch (failure) {
-        return errorText(failure) || texts.saveError;
+        return saveFailureText(failure, texts.saveError, 'sentenceAndCause');
       }
       return null;
     });

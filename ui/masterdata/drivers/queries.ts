@@ -1,7 +1,8 @@
 // The drivers screen's SQL: the list and the one write it makes, a new driver. Drivers are never edited
 // or deleted here; changes to existing ones arrive through synchronisation.
 
-import { execute, select } from '../../data/sql';
+import { select } from '../../data/sql';
+import { insertTracked } from '../../data/tracked';
 
 export interface DriverRow {
   id: string;
@@ -46,10 +47,9 @@ export function isIncomplete(driver: NewDriver): boolean {
 
 /** Inserts the driver with the values exactly as typed (no trimming: the phone is free text). */
 export async function createDriver(id: string, workspaceId: string, driver: NewDriver): Promise<void> {
-  await execute(
-    `INSERT INTO livreurs (id, workspace_id, name, phone, license_plate, is_active, is_dirty,
-                           created_at, updated_at)
-     VALUES ($1, $2, $3, $4, $5, 1, 1, datetime('now'), datetime('now'))`,
-    [id, workspaceId, driver.name, driver.phone, driver.licensePlate],
+  await insertTracked(
+    'livreurs',
+    { id, name: driver.name, phone: driver.phone, license_plate: driver.licensePlate, is_active: 1 },
+    { workspaceId },
   );
 }

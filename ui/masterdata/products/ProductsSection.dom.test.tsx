@@ -141,7 +141,9 @@ describe.skipIf(!harnessAvailable())('the products screen', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     await submit();
     await settle(() => $('.md-banner') !== null);
-    expect($('.md-banner')?.textContent).toMatch(/FOREIGN KEY constraint failed/);
+    expect($('.md-banner')?.textContent).toBe(
+      "Échec de l'enregistrement du produit. (FOREIGN KEY constraint failed)",
+    );
     expect([field('sku').value, field('designation').value, field('price').value]).toEqual([
       'HUIL-OLIV-1L',
       "Huile d'Olive 1 Litre",

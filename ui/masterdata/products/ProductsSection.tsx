@@ -6,9 +6,9 @@ import './products.css';
 import type { JSX } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
+import { saveFailureText } from '../../common/saveFailure';
 import { currentWorkspaceId } from '../../data/attribution';
 import { ids } from '../../data/ids';
-import { errorText } from '../../data/invoke';
 import { label, useLanguage } from '../../i18n/language';
 import type { SectionInputs } from '../../shell/SectionOutlet';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
@@ -78,7 +78,7 @@ export function ProductsSection({ initialSearch, onClearSearch }: ProductsSectio
         if (editTarget !== null) await updateProduct(editTarget.id, check.values);
         else await createProduct(ids.productId(), currentWorkspaceId(), check.values);
       } catch (failure) {
-        return errorText(failure) || t.productSaveError;
+        return saveFailureText(failure, t.productSaveError, 'sentenceAndCause');
       }
       return null;
     });

@@ -25,7 +25,7 @@ const row = (sku: string, designation: string): ProductRow => ({
   vat_rate: 0.2,
   unit: 'pièce',
   stock: 0,
-  is_active: 1,
+  is_active: true,
 });
 
 describe('filtering the list', () => {

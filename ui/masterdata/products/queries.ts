@@ -2,7 +2,9 @@
 // stamps from SQLite; reads skip soft-deleted rows and are not limited to one workspace (document
 // pickers and scans see every product of the file, so this list does too).
 
-import { execute, select } from '../../data/sql';
+import { flagColumn, numberColumn, optionalNumberColumn } from '../../data/columns';
+import { select } from '../../data/sql';
+import { type Columns, insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
 export interface ProductRow {
   id: string;
@@ -13,7 +15,7 @@ export interface ProductRow {
   vat_rate: number | null;
   unit: string | null;
   stock: number | null;
-  is_active: number | null;
+  is_active: boolean;
 }
 
 /** What the form writes: the same for a creation and an edit. */
@@ -26,13 +28,30 @@ export interface ProductValues {
   stock: number;
 }
 
-export function listProducts(): Promise<ProductRow[]> {
-  return select<ProductRow>(
+type StoredProduct = Record<keyof ProductRow, unknown>;
+
+// Prices, rates and stock are decoded: a row received from elsewhere may carry them as text or not at all.
+function toProductRow(row: StoredProduct): ProductRow {
+  return {
+    id: String(row.id),
+    sku: typeof row.sku === 'string' ? row.sku : '',
+    designation: typeof row.designation === 'string' ? row.designation : '',
+    base_price_ht: numberColumn(row.base_price_ht),
+    vat_rate: optionalNumberColumn(row.vat_rate),
+    unit: typeof row.unit === 'string' ? row.unit : null,
+    stock: optionalNumberColumn(row.stock),
+    is_active: flagColumn(row.is_active),
+  };
+}
+
+export async function listProducts(): Promise<ProductRow[]> {
+  const rows = await select<StoredProduct>(
     `SELECT id, sku, designation, base_price_ht, vat_rate, unit, stock, is_active
        FROM products
       WHERE deleted_at IS NULL
       ORDER BY sku ASC`,
   );
+  return rows.map(toProductRow);
 }
 
 /** The rows whose SKU or designation contains `text`, ignoring case; all rows for an empty text. */
@@ -46,35 +65,26 @@ export function filterProducts(rows: readonly ProductRow[], text: string): reado
   );
 }
 
+function productColumns(values: ProductValues): Columns {
+  return {
+    sku: values.sku,
+    designation: values.designation,
+    base_price_ht: values.basePriceHt,
+    vat_rate: values.vatRate,
+    unit: values.unit,
+    stock: values.stock,
+  };
+}
+
 export async function createProduct(id: string, workspaceId: string, values: ProductValues): Promise<void> {
-  await execute(
-    `INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, vat_rate, unit, stock,
-                           is_active, is_dirty, created_at, updated_at)
-     VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 1, 1, datetime('now'), datetime('now'))`,
-    [
-      id,
-      workspaceId,
-      values.sku,
-      values.designation,
-      values.basePriceHt,
-      values.vatRate,
-      values.unit,
-      values.stock,
-    ],
-  );
+  await insertTracked('products', { id, ...productColumns(values), is_active: 1 }, { workspaceId });
 }
 
 export async function updateProduct(id: string, values: ProductValues): Promise<void> {
-  await execute(
-    `UPDATE products
-        SET sku = $1, designation = $2, base_price_ht = $3, vat_rate = $4, unit = $5, stock = $6,
-            is_dirty = 1, updated_at = datetime('now')
-      WHERE id = $7`,
-    [values.sku, values.designation, values.basePriceHt, values.vatRate, values.unit, values.stock, id],
-  );
+  await updateTracked('products', id, productColumns(values));
 }
 
 /** Soft deletion: the row stays, marked, until synchronisation has passed it on. */
 export async function deleteProduct(id: string): Promise<void> {
-  await execute(`UPDATE products SET deleted_at = datetime('now'), is_dirty = 1 WHERE id = $1`, [id]);
+  await softDeleteTracked('products', id);
 }

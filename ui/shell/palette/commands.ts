@@ -3,19 +3,14 @@
 // a command and opening a found record go through the same road.
 
 import type { Language } from '../../data/settings';
+import type { DocumentTypeCode } from '../../documents/types';
+import type { SectionId } from '../sections';
 
-/** The sections the palette can open (ids of the shell's navigation). */
-export type PaletteSection = 'Dashboard' | 'Invoices' | 'Delivery Notes' | 'Quotes' | 'Products' | 'Clients';
+/** The sections the palette can open: any of the shell's navigation. */
+export type PaletteSection = SectionId;
 
 /** Document types the palette can start a creation form for. */
-export type NewDocumentType = 'FACTURE' | 'BON_LIVRAISON' | 'DEVIS';
-
-/** The section that lists each document type with a section of its own (and creates it). */
-export const DOCUMENT_SECTIONS: Readonly<Record<NewDocumentType, PaletteSection>> = {
-  FACTURE: 'Invoices',
-  BON_LIVRAISON: 'Delivery Notes',
-  DEVIS: 'Quotes',
-};
+export type NewDocumentType = Extract<DocumentTypeCode, 'FACTURE' | 'BON_LIVRAISON' | 'DEVIS'>;
 
 export type PaletteAction =
   | { kind: 'navigate'; section: PaletteSection; value?: string }

@@ -4,7 +4,8 @@
 
 import type { Language } from '../../data/settings';
 import { select } from '../../data/sql';
-import { DOCUMENT_SECTIONS, FIXED_COMMANDS, type PaletteAction, type PaletteSection } from './commands';
+import { searchSectionOf } from '../../documents/types';
+import { FIXED_COMMANDS, type PaletteAction, type PaletteSection } from './commands';
 
 export type PaletteItemType = 'command' | 'product' | 'client' | 'invoice';
 
@@ -96,10 +97,9 @@ export async function searchRecords(q: string): Promise<RecordMatches> {
   return { products, clients, documents };
 }
 
-/** The section that lists documents of `documentType`; pro formas, credit notes and the rest live with invoices. */
+/** The section that shows a found document: pro formas, credit notes and unknown kinds open the invoices. */
 export function sectionForDocumentType(documentType: string | null): PaletteSection {
-  const own = (DOCUMENT_SECTIONS as Partial<Record<string, PaletteSection>>)[documentType ?? ''];
-  return own ?? 'Invoices';
+  return searchSectionOf(documentType);
 }
 
 function productItem(product: ProductMatch): PaletteItem {

@@ -8,7 +8,12 @@ import { useEffect, useId, useState } from 'preact/hooks';
 import { type DictionaryKey, type Lang, label, useLanguage } from '../../i18n/language';
 import { initialOf } from '../../widgets/initial';
 import { ImageField } from './ImageField';
-import { type CompanyDetails, EMPTY_COMPANY, loadCompany, saveCompany } from './queries';
+import {
+  EMPTY_IDENTITY as EMPTY_COMPANY,
+  loadIdentity as loadCompany,
+  saveIdentity as saveCompany,
+  type WorkspaceIdentity as CompanyDetails,
+} from '../../company/identity';
 import { DIGIT_FIELD_CAPS, type DigitField, digitsFor } from './rules';
 import type { TabContext } from './status';
 

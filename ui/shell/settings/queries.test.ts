@@ -7,15 +7,14 @@ import { execute, resetSharedHandle, select } from '../../data/sql';
 import { type Harness, harnessAvailable, startHarness } from '../../testing/harness';
 import { verifyPassword } from './password';
 import {
-  type CompanyDetails,
-  EMPTY_COMPANY,
-  loadCompany,
-  loadProfileUser,
-  NO_COMPANY_ROW_TEXT,
-  NO_USER_TEXT,
-  saveCompany,
-  saveProfile,
-} from './queries';
+  EMPTY_IDENTITY as EMPTY_COMPANY,
+  loadIdentity as loadCompany,
+  loadPrintIdentity,
+  NO_WORKSPACE_ROW_TEXT as NO_COMPANY_ROW_TEXT,
+  saveIdentity as saveCompany,
+  type WorkspaceIdentity as CompanyDetails,
+} from '../../company/identity';
+import { loadProfileUser, NO_USER_TEXT, saveProfile } from './queries';
 
 const ISO_FORM = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
 const OLD_STAMP = '2024-01-01 00:00:00';
@@ -96,7 +95,9 @@ describe.skipIf(!harnessAvailable())('settings statements', () => {
     });
 
     it('reads the company of the workspace with NULL columns as empty text, and null without a row', async () => {
+      expect(await loadPrintIdentity()).toEqual(EMPTY_COMPANY);
       await insertWorkspace('ws-1');
+      expect((await loadPrintIdentity()).name).toBe('Atlas Négoce');
       expect(await loadCompany('ws-1')).toEqual({ ...EMPTY_COMPANY, name: 'Atlas Négoce', ice: '001' });
       expect(await loadCompany('default_workspace')).toBeNull();
     });
