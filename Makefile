@@ -1,5 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
+# Where scripts/bootstrap puts a recent Node.js when the machine's own is too old (Debian 12 ships 18).
+export PATH := $(CURDIR)/.toolchain/node/bin:$(PATH)
 JOBS ?= $(shell nproc)
 
 .PHONY: all bootstrap build run test bench screenshots format clean

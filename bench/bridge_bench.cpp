@@ -16,27 +16,14 @@
 #include <gtk/gtk.h>
 #include <sqlite3.h>
 
-#include "host/assets.h"
-#include "host/bridge.h"
-#include "host/command_table.h"
-#include "host/dispatcher.h"
-#include "host/events.h"
+#include "host/app_window.h"
 #include "host/identity.h"
-#include "host/main_window.h"
-#include "host/opener.h"
-#include "host/sql_commands.h"
-#include "host/web_view.h"
-#include "host/worker_pool.h"
-#include "store/migrations.h"
 #include "store/sql_bridge.h"
 
 namespace {
 
 using namespace zellivant;
 
-constexpr const char* kUiResources = "/com/zellivant/desktop/ui";
-constexpr const char* kLinkInterceptorResource = "/com/zellivant/desktop/host/link_interceptor.js";
-constexpr unsigned kSqlWorkers = 4;
 constexpr int kRows = 1000;
 constexpr int kSelectRuns = 100;
 constexpr int kSmallRuns = 1000;
@@ -112,16 +99,6 @@ return JSON.stringify({
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "bridge_bench: %s\n", message.c_str());
   std::exit(1);
-}
-
-std::string embedded_text(const char* resource_path) {
-  GBytes* bytes = g_resources_lookup_data(resource_path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (bytes == nullptr) fail(std::string("missing embedded resource ") + resource_path);
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text(data, size);
-  g_bytes_unref(bytes);
-  return text;
 }
 
 void require(const Outcome& outcome, const char* what) {
@@ -332,42 +309,17 @@ int main() {
   g_set_prgname(host::identity::kProductName);
   if (!gtk_init_check(nullptr, nullptr)) fail("cannot open the display");
 
-  host::CommandTable commands;
-  host::register_opener_commands(commands);
-  const auto config_dir = std::filesystem::path(g_get_user_config_dir()) / host::identity::kApplicationId;
-  store::SqlBridge sql(config_dir);
-  sql.register_migrations(host::identity::kDatabaseUrl, store::builtin_migrations());
-  host::register_sql_commands(commands, sql);
-  prepare_database(sql);
-
-  host::WebViewOptions options;
-  options.assets = host::embedded_assets(kUiResources);
-  options.link_interceptor_script = embedded_text(kLinkInterceptorResource);
   std::string error;
-  WebKitWebView* view = host::create_web_view(options, error);
-  if (view == nullptr) fail(error);
+  auto app = host::Application::create({}, error);
+  if (!app) fail(error);
+  prepare_database(app->core().sql());
 
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(app->view());
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "echo", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::echo", G_CALLBACK(on_echo), nullptr);
 
-  host::EventHub events([view](int64_t handler, const nlohmann::json& event) {
-    host::run_page_script(
-        view, "window.__zellivantEvents?.deliver(" + std::to_string(handler) + ", " + event.dump() + ");");
-  });
-  events.register_commands(commands);
-  host::MainWindow window(view, events);
-  window.register_commands(commands);
-
-  Bench bench{view, &sql, config_dir / "local_erp.db"};
-  {
-    host::WorkerPool workers(kSqlWorkers);
-    host::Dispatcher dispatcher(commands, workers, host::post_to_main_thread);
-    host::attach_bridge(view, dispatcher);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &bench);
-    webkit_web_view_load_uri(view, host::identity::kStartUrl);
-    gtk_main();
-  }
-  sql.close_all();
+  Bench bench{app->view(), &app->core().sql(), host::CoreApplication::default_config_dir() / "local_erp.db"};
+  g_signal_connect(app->view(), "load-changed", G_CALLBACK(on_load_changed), &bench);
+  app->run();
   return bench.status;
 }

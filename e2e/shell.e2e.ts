@@ -67,6 +67,69 @@ async function pressCtrlK(app: App): Promise<void> {
   await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
 }
 
+// What the page looks like, read from the layout the engine computed: a stylesheet the view refused
+// leaves every element in place in the DOM but draws a bare page.
+describe('the page as drawn', () => {
+  let app: App;
+
+  beforeAll(async () => {
+    app = await startMain();
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it.each(['light', 'dark'])('lays out the frame with its styles in the %s theme', async (theme) => {
+    await app.driver.executeScript("localStorage.setItem('zellivant-theme', arguments[0])", theme);
+    await app.driver.get(`${APP_ORIGIN}/`);
+    expect(await app.waitForPage()).toBe('main');
+    const drawn = await app.driver.executeScript<Record<string, number | string>>(
+      `const box = (selector) => document.querySelector(selector).getBoundingClientRect();
+       const titleBar = box('.title-bar');
+       const sidebar = box('.sidebar');
+       const button = getComputedStyle(document.querySelector('.new-invoice-button'));
+       const probe = document.createElement('button');
+       document.body.append(probe);
+       const plain = getComputedStyle(probe).backgroundColor;
+       probe.remove();
+       return {
+         windowWidth: innerWidth, windowHeight: innerHeight,
+         titleTop: titleBar.top, titleHeight: titleBar.height, titleWidth: titleBar.width,
+         sidebarLeft: sidebar.left, sidebarTop: sidebar.top, sidebarWidth: sidebar.width,
+         sidebarHeight: sidebar.height,
+         buttonBackground: button.backgroundColor, plainBackground: plain,
+         buttonRadius: parseFloat(button.borderTopLeftRadius),
+       };`,
+    );
+    // The title bar: one thin row across the top.
+    expect(drawn.titleTop).toBe(0);
+    expect(drawn.titleHeight).toBeGreaterThanOrEqual(24);
+    expect(drawn.titleHeight).toBeLessThanOrEqual(48);
+    expect(drawn.titleWidth).toBe(drawn.windowWidth);
+    // The sidebar: a column at the left edge, below the title bar, down to the bottom.
+    expect(drawn.sidebarLeft).toBe(0);
+    expect(drawn.sidebarTop).toBe(drawn.titleHeight);
+    expect(drawn.sidebarWidth).toBeGreaterThanOrEqual(180);
+    expect(drawn.sidebarWidth).toBeLessThanOrEqual(360);
+    expect(drawn.sidebarHeight).toBe((drawn.windowHeight as number) - (drawn.titleHeight as number));
+    // A primary button is the app's own, not the engine's default.
+    expect(drawn.buttonBackground).not.toBe(drawn.plainBackground);
+    expect(drawn.buttonRadius).toBeGreaterThan(0);
+  });
+
+  it('draws the two themes differently', async () => {
+    const background = async (theme: string) => {
+      await app.driver.executeScript("localStorage.setItem('zellivant-theme', arguments[0])", theme);
+      await app.driver.get(`${APP_ORIGIN}/`);
+      await app.waitForPage();
+      return app.driver.executeScript<string>(
+        "return getComputedStyle(document.querySelector('.sidebar')).backgroundColor",
+      );
+    };
+    expect(await background('light')).not.toBe(await background('dark'));
+  });
+});
+
 describe('the main layout on an empty database', () => {
   let app: App;
 

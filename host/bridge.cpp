@@ -71,15 +71,4 @@ void attach_bridge(WebKitWebView* view, Dispatcher& dispatcher) {
       [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, G_CONNECT_DEFAULT);
 }
 
-void post_to_main_thread(std::function<void()> task) {
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_HIGH,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(task)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
 }  // namespace zellivant::host

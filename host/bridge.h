@@ -12,8 +12,4 @@ namespace zellivant::host {
 // the view's main frame shows the app's own origin.
 void attach_bridge(WebKitWebView* view, Dispatcher& dispatcher);
 
-// Runs `task` on the main thread (the thread of the default main context), ahead of redraws: a reply
-// the page awaits matters more than a frame.
-void post_to_main_thread(std::function<void()> task);
-
 }  // namespace zellivant::host

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,9 +13,11 @@
 
 namespace zellivant::host {
 
-// Where a command runs. Worker commands may block (SQL); main-thread commands touch GTK or CUPS and run
-// in call order.
-enum class Execution { kMainThread, kWorker };
+// Where a command runs. Main-thread commands touch GTK and must not block. Worker commands may block (SQL)
+// and finish in any order. Serial commands wait on outside programs (the print scheduler, the desktop's
+// URL handler): they run off the main thread, one at a time, in call order, so print jobs keep their order
+// and a slow scheduler never freezes the window.
+enum class Execution { kMainThread, kWorker, kSerial };
 
 using CommandHandler = std::function<Outcome(const nlohmann::json& args)>;
 
@@ -30,6 +33,9 @@ class CommandTable {
 
   // The command registered under `name`, or nullptr.
   const Command* find(const std::string& name) const;
+
+  // Every registered name, in order.
+  std::vector<std::string> names() const;
 
  private:
   std::map<std::string, Command, std::less<>> commands_;

@@ -21,8 +21,9 @@ Outcome run_guarded(const CommandHandler& handler, const nlohmann::json& args) {
 
 }  // namespace
 
-Dispatcher::Dispatcher(const CommandTable& table, WorkerPool& workers, PostToMain post_to_main)
-    : table_(table), workers_(workers), post_to_main_(std::move(post_to_main)) {}
+Dispatcher::Dispatcher(const CommandTable& table, WorkerPool& workers, WorkerPool& serial,
+                       PostToMain post_to_main)
+    : table_(table), workers_(workers), serial_(serial), post_to_main_(std::move(post_to_main)) {}
 
 void Dispatcher::dispatch(const std::string& window_label, const nlohmann::json& message, Reply reply) {
   auto refuse = [&](std::string text) { post_to_main_([reply, text] { reply(Outcome::failure(text)); }); };
@@ -45,9 +46,13 @@ void Dispatcher::dispatch(const std::string& window_label, const nlohmann::json&
     reply(run_guarded(command->handler, args));
     return;
   }
-  workers_.submit([handler = command->handler, args = std::move(args), reply, post = post_to_main_] {
+  WorkerPool& pool = command->execution == Execution::kSerial ? serial_ : workers_;
+  // The reply moves along rather than being copied, so the worker keeps no reference to it: the last one
+  // must be released on the main thread.
+  pool.submit([handler = command->handler, args = std::move(args), reply = std::move(reply),
+               post = post_to_main_]() mutable {
     auto outcome = std::make_shared<Outcome>(run_guarded(handler, args));
-    post([reply, outcome] { reply(std::move(*outcome)); });
+    post([reply = std::move(reply), outcome] { reply(std::move(*outcome)); });
   });
 }
 

@@ -19,16 +19,17 @@ class Dispatcher {
   using Reply = std::function<void(Outcome)>;
   using PostToMain = std::function<void(std::function<void()>)>;
 
-  // `table` and `workers` must outlive the dispatcher.
-  Dispatcher(const CommandTable& table, WorkerPool& workers, PostToMain post_to_main);
+  // `table`, `workers` and `serial` must outlive the dispatcher; `serial` has one thread.
+  Dispatcher(const CommandTable& table, WorkerPool& workers, WorkerPool& serial, PostToMain post_to_main);
 
   // `message` is the page's `{cmd, args}` value. `reply` is called exactly once, on the main thread.
-  // Main-thread commands run before this returns; worker commands run later.
+  // Main-thread commands run before this returns; worker and serial commands run later.
   void dispatch(const std::string& window_label, const nlohmann::json& message, Reply reply);
 
  private:
   const CommandTable& table_;
   WorkerPool& workers_;
+  WorkerPool& serial_;
   PostToMain post_to_main_;
 };
 

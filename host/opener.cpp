@@ -34,7 +34,7 @@ Outcome open_url(const std::string& url) {
 }
 
 void register_opener_commands(CommandTable& table) {
-  table.add("plugin:opener|open_url", Execution::kMainThread, [](const nlohmann::json& args) {
+  table.add("plugin:opener|open_url", Execution::kSerial, [](const nlohmann::json& args) {
     const auto url = args.find("url");
     if (url == args.end() || !url->is_string()) {
       return Outcome::failure("invalid arguments for plugin:opener|open_url: url must be a text");

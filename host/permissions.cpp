@@ -60,6 +60,8 @@ constexpr std::string_view kMainWindowCommands[] = {
 
 }  // namespace
 
+std::span<const std::string_view> main_window_commands() { return kMainWindowCommands; }
+
 bool is_permitted(std::string_view window_label, std::string_view command) {
   if (window_label != "main") return false;
   return std::find(std::begin(kMainWindowCommands), std::end(kMainWindowCommands), command) !=

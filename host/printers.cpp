@@ -170,11 +170,11 @@ Outcome print_raw_bytes(const std::string& printer_name, std::span<const unsigne
 }
 
 void register_printer_commands(CommandTable& table) {
-  table.add("list_system_printers", Execution::kMainThread, [](const nlohmann::json&) {
+  table.add("list_system_printers", Execution::kSerial, [](const nlohmann::json&) {
     return Outcome::success(system_printers_json(list_system_printers()));
   });
 
-  table.add(kPrintCommand, Execution::kMainThread, [](const nlohmann::json& args) {
+  table.add(kPrintCommand, Execution::kSerial, [](const nlohmann::json& args) {
     const auto name = args.find("printerName");
     if (name == args.end() || !name->is_string()) return argument_error("printerName must be a text");
     const auto data = args.find("data");

@@ -47,7 +47,7 @@ std::string system_printers_json(const std::vector<SystemPrinter>& printers);
 Outcome print_raw_bytes(const std::string& printer_name, std::span<const unsigned char> data);
 
 // Registers "list_system_printers" (no arguments) and "print_raw_bytes" (`printerName` text, `data`
-// array of integers 0–255), both on the main thread so that jobs reach the scheduler in call order.
+// array of integers 0–255), both serial so that jobs reach the scheduler in call order.
 // Malformed arguments are refused before the scheduler is asked anything.
 void register_printer_commands(CommandTable& table);
 

@@ -5,7 +5,6 @@
 
 #include "host/identity.h"
 #include "host/navigation.h"
-#include "host/opener.h"
 
 namespace zellivant::host {
 namespace {
@@ -53,8 +52,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
   g_bytes_unref(bytes);
 }
 
+using OpenExternally = std::function<void(const std::string&)>;
+
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                       gpointer) {
+                       gpointer open_externally) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
@@ -68,7 +69,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       webkit_policy_decision_use(decision);
       break;
     case NavigationVerdict::kOpenExternally:
-      if (auto outcome = open_url(url); !outcome.ok()) g_warning("%s", outcome.error().c_str());
+      (*static_cast<const OpenExternally*>(open_externally))(url);
       webkit_policy_decision_ignore(decision);
       break;
     case NavigationVerdict::kDrop:
@@ -135,7 +136,9 @@ WebKitWebView* create_web_view(const WebViewOptions& options, std::string& error
     error = "cannot create the web view";
     return nullptr;
   }
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(decide_policy), new OpenExternally(options.open_externally),
+      [](gpointer data, GClosure*) { delete static_cast<OpenExternally*>(data); }, GConnectFlags{});
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);

@@ -2,6 +2,7 @@
 // navigation policy, the link script, and (in automation mode) WebDriver control.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <webkit2/webkit2.h>
@@ -15,6 +16,8 @@ struct WebViewOptions {
   bool automation = false;
   AssetLookup assets;
   std::string link_interceptor_script;
+  // Hands a web, mail or telephone address that the page navigates to over to the desktop; must not block.
+  std::function<void(const std::string& url)> open_externally;
 };
 
 // Creates the view (a floating reference, owned by whatever container it is added to). On failure

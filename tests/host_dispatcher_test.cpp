@@ -43,7 +43,8 @@ class DispatcherTest : public ::testing::Test {
       // A pool finishes its queued work before it is destroyed, so a late second reply has arrived by the
       // time the replies are counted.
       WorkerPool workers(2);
-      Dispatcher dispatcher(table_, workers, [](std::function<void()> task) { task(); });
+      WorkerPool serial(1);
+      Dispatcher dispatcher(table_, workers, serial, [](std::function<void()> task) { task(); });
       dispatcher.dispatch("main", message, [&](Outcome outcome) {
         if (++replies == 1) first = std::move(outcome);
       });

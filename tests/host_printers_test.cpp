@@ -200,8 +200,12 @@ class PrinterCommandsTest : public ::testing::Test {
     // A user's own default would hide the scheduler's.
     unsetenv("LPDEST");
     unsetenv("PRINTER");
-    ASSERT_TRUE(scheduler_answers()) << "the print scheduler (cupsd) is not running at " << cupsServer()
-                                     << ": start it with scripts/start-cups (as root)";
+    // Queues and the default destination change below: never on the machine's own scheduler.
+    const char* server = std::getenv("CUPS_SERVER");
+    ASSERT_TRUE(server != nullptr && std::string_view(server).ends_with("/cups.sock"))
+        << "run through ctest, which starts a private scheduler (scripts/start-cups DIR) and sets "
+           "CUPS_SERVER";
+    ASSERT_TRUE(scheduler_answers()) << "the private print scheduler is not answering at " << cupsServer();
     register_printer_commands(table_);
 
     prefix_ = "zvtest_" + std::to_string(getpid()) + "_" + std::to_string(g_random_int() % 100000) + "_";
@@ -268,7 +272,7 @@ class PrinterCommandsTest : public ::testing::Test {
 };
 
 TEST_F(PrinterCommandsTest, ListsDestinationsInOrderWithTrimmedDescriptionAndDefault) {
-  EXPECT_EQ(table_.find("list_system_printers")->execution, Execution::kMainThread);
+  EXPECT_EQ(table_.find("list_system_printers")->execution, Execution::kSerial);
   const Outcome outcome = call("list_system_printers", json::object());
   ASSERT_EQ(text_of(outcome).substr(0, 3), "ok ") << text_of(outcome);
 
@@ -285,7 +289,7 @@ TEST_F(PrinterCommandsTest, ListsDestinationsInOrderWithTrimmedDescriptionAndDef
 }
 
 TEST_F(PrinterCommandsTest, PrintsToFirstDestinationMatchingDescriptionOrQueueName) {
-  EXPECT_EQ(table_.find("print_raw_bytes")->execution, Execution::kMainThread);
+  EXPECT_EQ(table_.find("print_raw_bytes")->execution, Execution::kSerial);
   struct Case {
     std::string wanted;
     int printer;  // index into printers_, or -1 for not found

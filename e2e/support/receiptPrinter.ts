@@ -65,8 +65,15 @@ export class FakeReceiptPrinter {
   }
 }
 
-/** True when the local print scheduler answers (scripts/start-cups starts it). */
+/**
+ * Whether the journeys that print should run: when the tests' private print scheduler answers (scripts/run-tests
+ * starts it with scripts/start-cups and names its socket in `CUPS_SERVER`), and always under CI. Queues are
+ * never added to the machine's own scheduler.
+ */
 export function schedulerRunning(): boolean {
+  // Under CI a missing scheduler must fail the journeys that print, not skip them.
+  if (process.env.CI !== undefined) return true;
+  if (!process.env.CUPS_SERVER?.endsWith('/cups.sock')) return false;
   try {
     return execFileSync('lpstat', ['-r'], { encoding: 'utf8' }).includes('scheduler is running');
   } catch {
@@ -84,6 +91,9 @@ export class PrintQueue {
 
   /** Creates and enables the queue with `description` as its human-readable name. */
   static create(port: number, description: string): PrintQueue {
+    if (!process.env.CUPS_SERVER?.endsWith('/cups.sock')) {
+      throw new Error('CUPS_SERVER must name the private test scheduler (scripts/start-cups DIR)');
+    }
     const name = `zellivant-e2e-${randomBytes(4).toString('hex')}`;
     execFileSync('lpadmin', ['-p', name, '-E', '-v', `socket://127.0.0.1:${port}`, '-D', description]);
     return new PrintQueue(name);

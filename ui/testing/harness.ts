@@ -19,8 +19,12 @@ export function harnessPath(): string {
   return process.env.ZELLIVANT_HARNESS ?? path.join(repoRoot, 'build/tools/zellivant-bridge-harness');
 }
 
+/**
+ * Whether the suites that need the harness should run: when it has been built, and always under CI, where
+ * a missing harness must fail those suites (startHarness says why) instead of letting them skip green.
+ */
 export function harnessAvailable(): boolean {
-  return existsSync(harnessPath());
+  return existsSync(harnessPath()) || process.env.CI !== undefined;
 }
 
 export interface Harness {
@@ -44,14 +48,19 @@ interface Reply {
 export interface HarnessOptions {
   /** Use this XDG_CONFIG_HOME (which may be anything, even a regular file) instead of a fresh directory. */
   configHome?: string;
+  /** Extra environment for the harness process (for example the print scheduler it reaches). */
+  env?: Record<string, string>;
 }
 
 /** Starts a harness on a fresh configuration directory and installs it as `window`'s bridge. */
 export async function startHarness(options: HarnessOptions = {}): Promise<Harness> {
+  if (!existsSync(harnessPath())) {
+    throw new Error(`no bridge harness at ${harnessPath()}: build it (make build) or set ZELLIVANT_HARNESS`);
+  }
   const scratch = await mkdtemp(path.join(tmpdir(), 'zellivant-ui-test-'));
   const configHome = options.configHome ?? path.join(scratch, 'config');
   const child: ChildProcessByStdio<Writable, Readable, null> = spawn(harnessPath(), [], {
-    env: { ...process.env, XDG_CONFIG_HOME: configHome },
+    env: { ...process.env, ...options.env, XDG_CONFIG_HOME: configHome },
     stdio: ['pipe', 'pipe', 'inherit'],
   });
 

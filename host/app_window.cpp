@@ -1,0 +1,71 @@
+#include "host/app_window.h"
+
+#include "host/assets.h"
+#include "host/bridge.h"
+#include "host/identity.h"
+#include "host/opener.h"
+#include "host/web_view.h"
+
+namespace zellivant::host {
+namespace {
+
+constexpr const char* kUiResources = "/com/zellivant/desktop/ui";
+constexpr const char* kHostResources = "/com/zellivant/desktop/host";
+
+}  // namespace
+
+std::unique_ptr<Application> Application::create(const ApplicationOptions& options, std::string& error) {
+  WebViewOptions view_options;
+  view_options.automation = options.automation;
+  view_options.assets = embedded_assets(kUiResources);
+  auto link_script = embedded_assets(kHostResources)("/link_interceptor.js");
+  if (!link_script) {
+    error = "missing embedded resource: the link script";
+    return nullptr;
+  }
+  view_options.link_interceptor_script = std::move(*link_script);
+  // Filled in below, once the application that owns the serial worker exists; the view opens no link
+  // before the page loads.
+  auto open_externally = std::make_shared<std::function<void(const std::string&)>>();
+  view_options.open_externally = [open_externally](const std::string& url) {
+    if (*open_externally) (*open_externally)(url);
+  };
+  WebKitWebView* view = create_web_view(view_options, error);
+  if (view == nullptr) return nullptr;
+
+  std::unique_ptr<Application> app(new Application(view));
+  *open_externally = [core = &app->core_](const std::string& url) {
+    core->run_serially([url] {
+      if (auto outcome = open_url(url); !outcome.ok()) g_warning("%s", outcome.error().c_str());
+    });
+  };
+  return app;
+}
+
+Application::Application(WebKitWebView* view)
+    : core_(CoreApplication::default_config_dir(),
+            [mailbox = &mailbox_](std::function<void()> task) { mailbox->post(std::move(task)); }),
+      view_(view),
+      events_([view](int64_t handler, const nlohmann::json& event) {
+        run_page_script(view, "window.__zellivantEvents?.deliver(" + std::to_string(handler) + ", " +
+                                  event.dump() + ");");
+      }),
+      window_(view, events_) {
+  events_.register_commands(core_.commands());
+  window_.register_commands(core_.commands());
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load, gpointer hub) {
+                     if (load == WEBKIT_LOAD_COMMITTED) static_cast<EventHub*>(hub)->clear();
+                   }),
+                   &events_);
+  attach_bridge(view_, core_.dispatcher());
+}
+
+Application::~Application() { g_signal_handlers_disconnect_by_data(view_, &events_); }
+
+void Application::run() {
+  webkit_web_view_load_uri(view_, identity::kStartUrl);
+  gtk_main();
+  mailbox_.close();
+}
+
+}  // namespace zellivant::host
