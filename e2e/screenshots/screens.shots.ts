@@ -69,8 +69,13 @@ const SCENES: Scene[] = [
     reach: async (app) => {
       await section('Dashboard')(app);
       await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
-      await settle();
-      await app.driver.switchTo().activeElement().sendKeys('hu');
+      // The field takes the focus once the panel is on screen.
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript<boolean>("return document.activeElement?.className === 'palette-input'"),
+        5_000,
+      );
+      await app.driver.actions().sendKeys('h').pause(80).sendKeys('u').pause(80).sendKeys('i').perform();
       await settle();
     },
   },
