@@ -1,13 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { createIds } from './ids';
-import {
-  businessDate,
-  businessDateIn14Days,
-  businessDateIn30Days,
-  businessDateInHours,
-  isoNow,
-} from './time';
+import { businessDate, businessDateIn14Days, businessDateIn30Days, businessYear, isoNow } from './time';
 
 // 2026-01-14T23:30:00.123Z
 const MS = 1768433400123;
@@ -29,18 +23,19 @@ describe('record identifiers', () => {
     ['a pro forma invoice', ids.documentId('PROFORMA'), `proforma-${MS}`],
     ['a quote', ids.documentId('DEVIS'), `quote-${MS}`],
     ['paymentId', ids.paymentId(), `pay-${MS}`],
-    ['lineItemId', ids.lineItemId(), `item-${MS}-456`],
+    ['the first line of a save', ids.lineItemIds()(), `item-${MS}-456`],
     ['membershipId', ids.membershipId('user-7', 'ws-atlas'), 'user-7_ws-atlas'],
     ['defaultProductSku', ids.defaultProductSku(), 'PROD-400123'],
   ])('%s', (_name, id, expected) => {
     expect(id).toBe(expected);
   });
 
-  it.each([
-    [0, 'item-5-0'],
-    [0.9999999, 'item-5-999'],
-  ])('line suffix stays within 0..999 (random %d)', (random, expected) => {
-    expect(createIds({ now: () => 5, random: () => random }).lineItemId()).toBe(expected);
+  it('gives the lines of one save distinct ids in the line form, carrying into the next millisecond', () => {
+    const next = createIds({ now: () => 5, random: () => 0.9999999 }).lineItemIds();
+    const made = Array.from({ length: 1500 }, next);
+    expect(made.slice(0, 3)).toEqual(['item-5-999', 'item-6-0', 'item-6-1']);
+    expect(new Set(made).size).toBe(1500);
+    expect(made.every((id) => /^item-\d+-\d{1,3}$/.test(id))).toBe(true);
   });
 
   it('the article code keeps the last six digits, zeros included', () => {
@@ -53,8 +48,8 @@ describe('record identifiers', () => {
 describe('time stamps and business dates', () => {
   const savedTz = process.env.TZ;
   beforeAll(() => {
-    // A zone behind UTC, where late evening is already tomorrow in UTC.
-    process.env.TZ = 'America/New_York';
+    // Morocco's zone: UTC+1, where the first hour of the day is still yesterday in UTC.
+    process.env.TZ = 'Africa/Casablanca';
   });
   afterAll(() => {
     process.env.TZ = savedTz;
@@ -64,26 +59,20 @@ describe('time stamps and business dates', () => {
     expect(isoNow(new Date(MS))).toBe('2026-01-14T23:30:00.123Z');
   });
 
-  it('a business date is the UTC date, not the local one', () => {
-    const lateEvening = new Date(2026, 0, 14, 23, 30); // 23:30 local = 04:30 UTC the next day
-    expect(lateEvening.getDate()).toBe(14);
-    expect(businessDate(lateEvening)).toBe('2026-01-15');
-    expect(businessDate(new Date(MS))).toBe('2026-01-14');
+  it('a business date is the local calendar date, also in the hour where UTC is still last year', () => {
+    const newYearNight = new Date(2027, 0, 1, 0, 30); // 00:30 local = 23:30 UTC on 31 December
+    expect(newYearNight.toISOString().slice(0, 10)).toBe('2026-12-31');
+    expect(businessDate(newYearNight)).toBe('2027-01-01');
+    expect(businessYear(newYearNight)).toBe(2027);
   });
 
   it.each([
-    { name: '+336 hours (14 days)', date: businessDateIn14Days(new Date(MS)), expected: '2026-01-28' },
-    { name: '+720 hours (30 days)', date: businessDateIn30Days(new Date(MS)), expected: '2026-02-13' },
+    { name: '+14 days', date: businessDateIn14Days(new Date(2026, 0, 14, 23, 30)), expected: '2026-01-28' },
+    { name: '+30 days', date: businessDateIn30Days(new Date(2026, 0, 14, 0, 10)), expected: '2026-02-13' },
     {
-      name: '+1 hour crosses UTC midnight',
-      date: businessDateInHours(1, new Date(MS)),
-      expected: '2026-01-15',
-    },
-    // Across the March change to summer time 14 days stay 336 hours: the UTC date moves by exactly 14.
-    {
-      name: '+336 hours across a daylight-saving change',
-      date: businessDateIn14Days(new Date('2026-03-01T23:30:00.000Z')),
-      expected: '2026-03-15',
+      name: '+14 days across a month end',
+      date: businessDateIn14Days(new Date(2026, 1, 20)),
+      expected: '2026-03-06',
     },
   ])('$name', ({ date, expected }) => {
     expect(date).toBe(expected);

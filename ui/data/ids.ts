@@ -1,6 +1,6 @@
 // Primary keys are text made here at the moment of insertion: a kind prefix, a hyphen and the current
 // time in milliseconds. Two records of one kind made within the same millisecond collide and the second
-// insert fails on the primary key, which is why lines (many per document) add a random suffix.
+// insert fails on the primary key, which is why lines (many per document, all made at once) add a suffix.
 
 import { DOCUMENT_TYPES, derivedIdPrefix, type DocumentTypeCode } from '../documents/types';
 
@@ -25,7 +25,20 @@ export function createIds(source: IdSource = systemSource) {
     /** A document derived from another (a conversion, a credit note): "fac-<ms>", "av-<ms>", "bl-<ms>". */
     derivedDocumentId: (type: DocumentTypeCode) => stamped(derivedIdPrefix(type)),
     paymentId: () => stamped('pay-'),
-    lineItemId: () => `item-${source.now()}-${Math.floor(source.random() * 1000)}`,
+    /**
+     * The ids of the lines of one save: "item-<ms>-<0..999>". The suffix starts at a random place and
+     * counts up, carrying into the next millisecond, so no two ids of one save are ever the same (random
+     * suffixes alone collide about once in five saves of 20 lines).
+     */
+    lineItemIds: () => {
+      const ms = source.now();
+      let next = Math.floor(source.random() * 1000);
+      return () => {
+        const id = `item-${ms + Math.floor(next / 1000)}-${next % 1000}`;
+        next += 1;
+        return id;
+      };
+    },
     membershipId: (userId: string, workspaceId: string) => `${userId}_${workspaceId}`,
     /** A product's default article code (not its id). */
     defaultProductSku: () => `PROD-${String(source.now()).slice(-6)}`,

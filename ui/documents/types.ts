@@ -9,8 +9,8 @@ export type DocumentTypeCode = 'FACTURE' | 'AVOIR' | 'BON_LIVRAISON' | 'DEVIS' |
 
 export interface DocumentType {
   code: DocumentTypeCode;
-  /** Numbers are this prefix and four digits: "FAC-2026-4821". The year is part of the constant. */
-  numberPrefix: string;
+  /** Numbers are this stem, the year and a counter of at least four digits: "FAC-2027-0001". */
+  numberStem: string;
   /** The id a creation form gives a new document: this prefix and the time in milliseconds. */
   idPrefix: string;
   /** The section that lists this kind and opens its creation form. */
@@ -19,48 +19,86 @@ export interface DocumentType {
   searchSection: SectionId;
   /** The document named in the interface, singular. */
   label: Record<Language, string>;
+  /** What the creation form writes into `title` and `description`. */
+  creationTexts: { title: string; description: string };
+  /** The default due date of the creation form, in days after the issue date. */
+  dueInDays: number;
+  /**
+   * What deleting a document of this kind does to the document it was converted from: nothing, set it
+   * back to "SENT" only while it is "CONVERTED", or set it back to "SENT" whatever its status.
+   */
+  sourceOnDelete: 'unchanged' | 'sentWhenConverted' | 'sent';
+  /** Whether an edit gives the document's cheque and bill payments its new total. */
+  paymentsFollowTotal: boolean;
+  /** The form's sentence for a save the database refused. */
+  saveFailedText: string;
 }
 
 export const DOCUMENT_TYPES: Readonly<Record<DocumentTypeCode, DocumentType>> = {
   FACTURE: {
     code: 'FACTURE',
-    numberPrefix: 'FAC-2026-',
+    numberStem: 'FAC',
     idPrefix: 'inv-',
     section: 'Invoices',
     searchSection: 'Invoices',
     label: { fr: 'Facture', en: 'Invoice' },
+    creationTexts: { title: 'Wholesale Offline Sale', description: 'Offline Sale' },
+    dueInDays: 14,
+    sourceOnDelete: 'sentWhenConverted',
+    paymentsFollowTotal: true,
+    saveFailedText: 'Failed to save invoice offline.',
   },
   AVOIR: {
     code: 'AVOIR',
-    numberPrefix: 'AV-2026-',
+    numberStem: 'AV',
     idPrefix: 'avoir-',
     section: 'Credit Notes',
     searchSection: 'Invoices',
     label: { fr: 'Avoir', en: 'Credit Note' },
+    creationTexts: { title: 'Offline Credit Note Document', description: 'Offline Credit Note' },
+    dueInDays: 0,
+    sourceOnDelete: 'unchanged',
+    paymentsFollowTotal: false,
+    saveFailedText: 'Failed to save credit note offline.',
   },
   BON_LIVRAISON: {
     code: 'BON_LIVRAISON',
-    numberPrefix: 'BL-2026-',
+    numberStem: 'BL',
     idPrefix: 'bl-',
     section: 'Delivery Notes',
     searchSection: 'Delivery Notes',
     label: { fr: 'Bon de livraison', en: 'Delivery Note' },
+    creationTexts: { title: 'Offline Delivery Note', description: 'Offline BL' },
+    dueInDays: 14,
+    sourceOnDelete: 'sent',
+    paymentsFollowTotal: false,
+    saveFailedText: 'Failed to save delivery note offline.',
   },
   DEVIS: {
     code: 'DEVIS',
-    numberPrefix: 'DEV-2026-',
+    numberStem: 'DEV',
     idPrefix: 'quote-',
     section: 'Quotes',
     searchSection: 'Quotes',
     label: { fr: 'Devis', en: 'Quote' },
+    creationTexts: { title: 'Offline Quote Document', description: 'Offline Quote' },
+    dueInDays: 30,
+    sourceOnDelete: 'unchanged',
+    paymentsFollowTotal: false,
+    saveFailedText: 'Failed to save quote offline.',
   },
   PROFORMA: {
     code: 'PROFORMA',
-    numberPrefix: 'PRO-2026-',
+    numberStem: 'PRO',
     idPrefix: 'proforma-',
     section: 'Pro Forma',
     searchSection: 'Invoices',
     label: { fr: 'Facture pro forma', en: 'Pro Forma Invoice' },
+    creationTexts: { title: 'Offline Pro Forma Document', description: 'Offline Pro Forma' },
+    dueInDays: 14,
+    sourceOnDelete: 'unchanged',
+    paymentsFollowTotal: false,
+    saveFailedText: 'Failed to save pro forma offline.',
   },
 };
 
@@ -71,9 +109,14 @@ export function documentType(code: string | null | undefined): DocumentType | un
   return (DOCUMENT_TYPES as Partial<Record<string, DocumentType>>)[code ?? ''];
 }
 
-/** The id prefix of a document derived from another (a conversion, a credit note): "FAC-2026-" → "fac-". */
+/** The id prefix of a document derived from another (a conversion, a credit note): "FAC" → "fac-". */
 export function derivedIdPrefix(code: DocumentTypeCode): string {
-  return `${(DOCUMENT_TYPES[code].numberPrefix.split('-')[0] ?? '').toLowerCase()}-`;
+  return `${DOCUMENT_TYPES[code].numberStem.toLowerCase()}-`;
+}
+
+/** The start of every number of `code` in `year`: "FAC-2027-". */
+export function numberPrefix(code: DocumentTypeCode, year: number): string {
+  return `${DOCUMENT_TYPES[code].numberStem}-${year}-`;
 }
 
 /** The section the palette opens for a found document: its kind's, the invoices for unknown kinds. */
