@@ -15,6 +15,8 @@ constexpr std::string_view kMainWindowCommands[] = {
     "plugin:sql|select",
     "plugin:sql|close",
     "plugin:sql|transaction",
+    // Why the database could not be loaded, for the page's error screen.
+    "plugin:sql|load_failure",
     // External links.
     "plugin:opener|open_url",
     // Window: read-only queries.

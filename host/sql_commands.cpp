@@ -10,6 +10,7 @@ void register_sql_commands(CommandTable& table, store::SqlBridge& bridge) {
       {"plugin:sql|select", &store::SqlBridge::select},
       {"plugin:sql|close", &store::SqlBridge::close},
       {"plugin:sql|transaction", &store::SqlBridge::transaction},
+      {"plugin:sql|load_failure", &store::SqlBridge::load_failure},
   };
   for (const auto& [name, method] : commands) {
     table.add(name, Execution::kWorker,

@@ -7,25 +7,33 @@ namespace {
 // stuck lock surfaces as an error instead of a frozen screen.
 constexpr int kBusyTimeoutMs = 5000;
 
-}  // namespace
-
-std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, std::string* error) {
+// Opens `path` with `flags` and the settings every connection carries: the page may send any SQL, and a
+// file under inspection may be anyone's, so both stay inside this one file with its schema untrusted.
+sqlite3* open_confined(const std::filesystem::path& path, int flags, std::string* error, int* code) {
   sqlite3* raw = nullptr;
-  // No shared-cache and no per-connection mutex: a pool lends each connection to one thread at a time.
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   if (rc != SQLITE_OK) {
     *error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    if (code != nullptr) *code = raw != nullptr ? sqlite3_extended_errcode(raw) : rc;
     sqlite3_close_v2(raw);
     return nullptr;
   }
-  std::unique_ptr<Connection> connection(new Connection(raw));
-
-  // The page may send any SQL; these settings keep it inside this one file and its schema intact.
   sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 0);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  return raw;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, std::string* error,
+                                             int* code) {
+  // No shared-cache and no per-connection mutex: a pool lends each connection to one thread at a time.
+  sqlite3* raw =
+      open_confined(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error, code);
+  if (raw == nullptr) return nullptr;
+  std::unique_ptr<Connection> connection(new Connection(raw));
 
   // journal_mode is switched before anything else touches the file; the first connection of a fresh file
   // writes the WAL flag into it, later ones find it set. A file that is not a database fails here.
@@ -36,9 +44,17 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, 
       "PRAGMA synchronous = NORMAL;");
   if (!failure.empty()) {
     *error = std::move(failure);
+    if (code != nullptr) *code = sqlite3_extended_errcode(raw);
     return nullptr;
   }
   return connection;
+}
+
+std::unique_ptr<Connection> Connection::open_read_only(const std::filesystem::path& path, std::string* error,
+                                                       int* code) {
+  sqlite3* raw = open_confined(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error, code);
+  if (raw == nullptr) return nullptr;
+  return std::unique_ptr<Connection>(new Connection(raw));
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }

@@ -15,8 +15,16 @@ class Connection {
  public:
   // Opens (creating if missing) the database file at `path` with foreign keys on, ATTACH disabled,
   // defensive mode on, untrusted schema, a 5 s busy timeout, WAL and synchronous=NORMAL.
-  // Returns nullptr and sets `*error` to the SQLite text when the file cannot be opened or configured.
-  static std::unique_ptr<Connection> open(const std::filesystem::path& path, std::string* error);
+  // Returns nullptr and sets `*error` to the SQLite text (and `*code`, when given, to the SQLite result
+  // code) when the file cannot be opened or configured.
+  static std::unique_ptr<Connection> open(const std::filesystem::path& path, std::string* error,
+                                          int* code = nullptr);
+
+  // Opens the existing file at `path` for reading only, with the same confinement and busy timeout, and
+  // changes nothing in it: no journal mode, no schema, no checkpoint on close. For looking at a file before
+  // deciding to use it. Fails like open().
+  static std::unique_ptr<Connection> open_read_only(const std::filesystem::path& path, std::string* error,
+                                                    int* code = nullptr);
 
   ~Connection();
   Connection(const Connection&) = delete;

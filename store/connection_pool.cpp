@@ -13,7 +13,7 @@ std::shared_ptr<ConnectionPool> ConnectionPool::create(std::filesystem::path pat
       new ConnectionPool(std::move(path), std::max<size_t>(1, max_connections)));
 }
 
-ConnectionPool::Lease ConnectionPool::acquire(std::string* error) {
+ConnectionPool::Lease ConnectionPool::acquire(std::string* error, int* code) {
   std::unique_lock lock(mutex_);
   returned_.wait(lock, [this] { return !idle_.empty() || open_count_ < max_connections_; });
   if (!idle_.empty()) {
@@ -24,7 +24,7 @@ ConnectionPool::Lease ConnectionPool::acquire(std::string* error) {
   // Opening touches the file (and may wait on its locks), so it happens outside the pool's lock.
   ++open_count_;
   lock.unlock();
-  std::unique_ptr<Connection> connection = Connection::open(path_, error);
+  std::unique_ptr<Connection> connection = Connection::open(path_, error, code);
   if (connection == nullptr) {
     lock.lock();
     --open_count_;

@@ -41,8 +41,9 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   static std::shared_ptr<ConnectionPool> create(std::filesystem::path path, size_t max_connections);
 
   // Lends an idle connection, opens a new one while under the limit, or waits for one to come back.
-  // Returns an empty lease and sets `*error` when a new connection cannot be opened.
-  Lease acquire(std::string* error);
+  // Returns an empty lease and sets `*error` (and `*code`, when given, to the SQLite result code) when a
+  // new connection cannot be opened.
+  Lease acquire(std::string* error, int* code = nullptr);
 
  private:
   ConnectionPool(std::filesystem::path path, size_t max_connections)

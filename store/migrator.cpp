@@ -1,5 +1,6 @@
 #include "store/migrator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -90,14 +91,20 @@ void rollback(sqlite3* db) {
 
 // Applies one migration the ledger lacked when we looked. Another process may have applied it since, so
 // the ledger is read again under the write lock. Sets `*applied` when this call applied it.
-std::string apply_one(sqlite3* db, const Migration& migration, const std::string& checksum, bool* applied) {
+// `*code` receives the SQLite result code of a failure.
+std::string apply_one(sqlite3* db, const Migration& migration, const std::string& checksum, bool* applied,
+                      int* code) {
   *applied = false;
   const auto started = std::chrono::steady_clock::now();
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *code = sqlite3_extended_errcode(db);
+    return sqlite3_errmsg(db);
+  }
 
   std::string error;
   const std::optional<std::string> stored = ledger_checksum(db, migration.version, &error);
   if (!error.empty() || stored.has_value()) {
+    *code = sqlite3_extended_errcode(db);
     rollback(db);
     if (!error.empty()) return error;
     return *stored == checksum ? std::string() : modified(migration.version);
@@ -106,6 +113,7 @@ std::string apply_one(sqlite3* db, const Migration& migration, const std::string
   char* message = nullptr;
   if (sqlite3_exec(db, migration.sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     error = message != nullptr ? message : sqlite3_errmsg(db);
+    *code = sqlite3_extended_errcode(db);
     sqlite3_free(message);
     rollback(db);
     return error;
@@ -121,6 +129,7 @@ std::string apply_one(sqlite3* db, const Migration& migration, const std::string
     error = sqlite3_errmsg(db);
   }
   if (!error.empty()) {
+    *code = sqlite3_extended_errcode(db);
     rollback(db);
     return error;
   }
@@ -148,51 +157,91 @@ std::string migration_checksum(std::string_view sql) {
   return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
-Outcome apply_migrations(sqlite3* db, const std::vector<Migration>& migrations) {
-  if (sqlite3_exec(db, kCreateLedger, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return Outcome::failure(sqlite3_errmsg(db));
-  }
+LedgerCheck check_ledger(sqlite3* db, const std::vector<Migration>& migrations) {
+  LedgerCheck check;
+  const auto refuse = [&check](LedgerCheck::Verdict verdict, std::string error) {
+    check.verdict = verdict;
+    check.error = std::move(error);
+    check.pending.clear();
+    return check;
+  };
+  const auto unreadable = [&](std::string error) {
+    check.sqlite_code = sqlite3_extended_errcode(db);
+    return refuse(LedgerCheck::Verdict::kUnreadable, std::move(error));
+  };
 
   std::string error;
+  bool has_ledger = false;
   {
-    Statement failed = Statement::prepare(
-        db, "SELECT version FROM migration_ledger WHERE success = 0 ORDER BY version LIMIT 1", &error);
-    if (!failed) return Outcome::failure(error);
-    const int rc = sqlite3_step(failed.get());
-    if (rc == SQLITE_ROW) return Outcome::failure(partially_applied(sqlite3_column_int64(failed.get(), 0)));
-    if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
+    Statement exists = Statement::prepare(
+        db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'migration_ledger'", &error);
+    if (!exists) return unreadable(error);
+    const int rc = sqlite3_step(exists.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return unreadable(sqlite3_errmsg(db));
+    has_ledger = rc == SQLITE_ROW;
   }
 
   std::map<int64_t, std::string> ledger;  // version -> checksum
-  {
+  if (has_ledger) {
+    {
+      Statement failed = Statement::prepare(
+          db, "SELECT version FROM migration_ledger WHERE success = 0 ORDER BY version LIMIT 1", &error);
+      if (!failed) return unreadable(error);
+      const int rc = sqlite3_step(failed.get());
+      if (rc == SQLITE_ROW) {
+        return refuse(LedgerCheck::Verdict::kPartiallyApplied,
+                      partially_applied(sqlite3_column_int64(failed.get(), 0)));
+      }
+      if (rc != SQLITE_DONE) return unreadable(sqlite3_errmsg(db));
+    }
     Statement rows =
         Statement::prepare(db, "SELECT version, checksum FROM migration_ledger ORDER BY version", &error);
-    if (!rows) return Outcome::failure(error);
+    if (!rows) return unreadable(error);
     int rc;
     while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
       ledger.emplace(sqlite3_column_int64(rows.get(), 0), blob_of(rows.get(), 1));
     }
-    if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) return unreadable(sqlite3_errmsg(db));
   }
 
   for (const auto& [version, checksum] : ledger) {
     bool known = false;
     for (const Migration& migration : migrations) known = known || migration.version == version;
-    if (!known) return Outcome::failure(missing(version));
+    if (!known) return refuse(LedgerCheck::Verdict::kUnknownVersion, missing(version));
   }
+  for (const Migration& migration : migrations) {
+    const auto stored = ledger.find(migration.version);
+    if (stored == ledger.end()) {
+      check.pending.push_back(migration.version);
+    } else if (stored->second != migration_checksum(migration.sql)) {
+      return refuse(LedgerCheck::Verdict::kModified, modified(migration.version));
+    }
+  }
+  return check;
+}
+
+Outcome apply_migrations(sqlite3* db, const std::vector<Migration>& migrations, int* sqlite_code) {
+  const auto failure = [&](std::string error, int code) {
+    if (sqlite_code != nullptr) *sqlite_code = code;
+    return Outcome::failure(std::move(error));
+  };
+  if (sqlite3_exec(db, kCreateLedger, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return failure(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+  }
+  const LedgerCheck check = check_ledger(db, migrations);
+  if (check.verdict != LedgerCheck::Verdict::kReady) return failure(check.error, check.sqlite_code);
 
   std::string applied_versions;
   JsonWriter applied_json(&applied_versions);
   applied_json.begin_array();
   for (const Migration& migration : migrations) {
-    const std::string checksum = migration_checksum(migration.sql);
-    if (const auto stored = ledger.find(migration.version); stored != ledger.end()) {
-      if (stored->second != checksum) return Outcome::failure(modified(migration.version));
+    if (std::find(check.pending.begin(), check.pending.end(), migration.version) == check.pending.end()) {
       continue;
     }
     bool applied = false;
-    error = apply_one(db, migration, checksum, &applied);
-    if (!error.empty()) return Outcome::failure(error);
+    int code = SQLITE_OK;
+    const std::string error = apply_one(db, migration, migration_checksum(migration.sql), &applied, &code);
+    if (!error.empty()) return failure(error, code);
     if (applied) applied_json.integer(migration.version);
   }
   applied_json.end_array();

@@ -9,6 +9,7 @@
 
 #include "store/connection.h"
 #include "store/connection_pool.h"
+#include "store/database_file.h"
 #include "store/json_writer.h"
 #include "store/migrator.h"
 
@@ -331,43 +332,110 @@ Outcome SqlBridge::load(const json& args) {
     for (const auto& part : name) escapes = escapes || part == "..";
     if (escapes) return Outcome::failure("invalid connection url: " + *url);
 
-    const std::filesystem::path file = config_dir_ / name;
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec)
-      return Outcome::failure("cannot create directory " + file.parent_path().string() + ": " + ec.message());
-
     std::lock_guard load_lock(load_mutex_);
-    std::shared_ptr<ConnectionPool> pool = ConnectionPool::create(file, kPoolSize);
-    {
-      ConnectionPool::Lease connection = pool->acquire(&error);
-      if (!connection) return Outcome::failure(error);
+    return load_file(*url, config_dir_ / name);
+  });
+}
 
-      std::vector<Migration> migrations;
-      bool registered = false;
-      {
-        std::lock_guard lock(mutex_);
-        if (auto it = migrations_.find(*url); it != migrations_.end()) {
-          migrations = std::move(it->second);
-          migrations_.erase(it);
-          registered = true;
-        }
-      }
-      if (registered) {
-        Outcome migrated = apply_migrations(connection->handle(), migrations);
-        if (!migrated.ok()) {
-          // Kept for the next load, which retries, so every load fails the same way until the cause is gone.
-          std::lock_guard lock(mutex_);
-          migrations_.emplace(*url, std::move(migrations));
-          return migrated;
-        }
-      }
+Outcome SqlBridge::load_file(const std::string& url, const std::filesystem::path& file) {
+  std::vector<Migration> migrations;
+  bool registered = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = migrations_.find(url); it != migrations_.end()) {
+      migrations = std::move(it->second);
+      migrations_.erase(it);
+      registered = true;
     }
+  }
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(file, ec);
+  std::shared_ptr<ConnectionPool> pool;
+
+  const auto fail = [&](FileProblem problem, std::string message) {
+    std::lock_guard lock(mutex_);
+    // Kept for the next load, which retries, so every load fails the same way until the cause is gone.
+    if (registered) migrations_.emplace(url, std::move(migrations));
+    failures_[url] = {std::string(problem_name(problem)), file, message};
+    return Outcome::failure(std::move(message));
+  };
+  // A file this load created and could not even initialise would read as an empty, broken copy next time.
+  const auto forget_created_file = [&] {
+    pool.reset();
+    std::error_code ignored;
+    if (existed || std::filesystem::file_size(file, ignored) != 0 || ignored) return;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      std::filesystem::remove(file.string() + suffix, ignored);
+    }
+  };
+
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) {
+    return fail(problem_of_errno(ec.value()),
+                "cannot create directory " + file.parent_path().string() + ": " + ec.message());
+  }
+  if (registered) {
+    // Looked at without writing: a file refused here is left exactly as it was.
+    const Inspection inspection = inspect_database_file(file, migrations);
+    if (inspection.error) return fail(inspection.error.problem, inspection.error.message);
+    if (inspection.holds_schema && !inspection.pending.empty()) {
+      const FileError copied = back_up_before_upgrade(file, inspection.pending.front());
+      if (copied) return fail(copied.problem, copied.message);
+    }
+  }
+
+  pool = ConnectionPool::create(file, kPoolSize);
+  std::string error;
+  int code = SQLITE_OK;
+  {
+    ConnectionPool::Lease connection = pool->acquire(&error, &code);
+    if (connection && registered) {
+      Outcome migrated = apply_migrations(connection->handle(), migrations, &code);
+      if (!migrated.ok()) error = migrated.error();
+    }
+  }
+  if (!error.empty()) {
+    forget_created_file();
+    return fail(problem_of_sqlite_code(code), error);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    pools_[url] = std::move(pool);
+    failures_.erase(url);
+  }
+  return Outcome::success(json_string(url));
+}
+
+Outcome SqlBridge::load_failure(const json& args) {
+  return guarded([&] {
+    const std::string* url = nullptr;
+    std::string error;
+    if (!text_member(args, "db", false, &url, &error)) return Outcome::failure(error);
+    LoadFailure failure;
     {
       std::lock_guard lock(mutex_);
-      pools_[*url] = std::move(pool);
+      const auto it = failures_.find(*url);
+      if (it == failures_.end()) return Outcome::success("null");
+      failure = it->second;
     }
-    return Outcome::success(json_string(*url));
+    const std::optional<std::filesystem::path> backup = newest_backup(failure.file);
+    std::string out;
+    JsonWriter writer(&out);
+    writer.begin_object();
+    writer.key("cause");
+    writer.string(failure.cause);
+    writer.key("path");
+    writer.string(failure.file.string());
+    writer.key("message");
+    writer.string(failure.message);
+    writer.key("backup");
+    if (backup) {
+      writer.string(backup->string());
+    } else {
+      writer.null();
+    }
+    writer.end_object();
+    return Outcome::success(std::move(out));
   });
 }
 

@@ -32,7 +32,15 @@ class SqlBridge {
   // {db}: creates the file and its directories if missing, opens a pool on it, applies the migrations still
   // registered for db (failing the load, and keeping them registered, when one fails), keeps the pool under
   // db in place of any earlier one. Success: db as a JSON string.
+  // Before migrations are applied the file is inspected without writing to it: a file that is not a
+  // database, whose ledger refuses the migrations, or that cannot be written fails the load untouched. An
+  // existing file is copied (database_file.h) before the first migration is applied to it.
   Outcome load(const nlohmann::json& args);
+
+  // {db}: why the last load of db failed, or null when it succeeded or none was tried:
+  // {cause, path, message, backup}, where cause is a problem_name() ("other" for failures outside the
+  // file), path the database file, message the failure's own text and backup the newest copy or null.
+  Outcome load_failure(const nlohmann::json& args);
 
   // {db, query, values}: runs the single statement `query` with `values` bound to its parameters in order.
   // Success: [rowsAffected, lastInsertId].
@@ -56,12 +64,21 @@ class SqlBridge {
   void close_all();
 
  private:
+  struct LoadFailure {
+    std::string cause;
+    std::filesystem::path file;
+    std::string message;
+  };
+
   std::shared_ptr<ConnectionPool> find_pool(const std::string& url);
+  // Opens, inspects and migrates `file` for `url`; the caller holds load_mutex_.
+  Outcome load_file(const std::string& url, const std::filesystem::path& file);
 
   const std::filesystem::path config_dir_;
-  std::mutex mutex_;  // guards pools_ and migrations_
+  std::mutex mutex_;  // guards pools_, migrations_ and failures_
   std::map<std::string, std::shared_ptr<ConnectionPool>> pools_;
   std::map<std::string, std::vector<Migration>> migrations_;
+  std::map<std::string, LoadFailure> failures_;
   // Loads run one at a time, so a second load of a URL waits until the first has finished migrating it.
   std::mutex load_mutex_;
 };
