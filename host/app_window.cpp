@@ -4,6 +4,7 @@
 #include "host/bridge.h"
 #include "host/identity.h"
 #include "host/opener.h"
+#include "host/page_printer.h"
 #include "host/web_view.h"
 
 namespace zellivant::host {
@@ -53,6 +54,7 @@ Application::Application(WebKitWebView* view)
       window_(view, events_) {
   events_.register_commands(core_.commands());
   window_.register_commands(core_.commands());
+  register_print_commands(core_.commands(), view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load, gpointer hub) {
                      if (load == WEBKIT_LOAD_COMMITTED) static_cast<EventHub*>(hub)->clear();
                    }),

@@ -58,6 +58,8 @@ constexpr std::string_view kMainWindowCommands[] = {
     // Application commands.
     "list_system_printers",
     "print_raw_bytes",
+    // The web view's print operation (documents printed on A4 through the print dialog).
+    "print_page",
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ TEST(Permissions, MainWindowAllowList) {
       {"main", "plugin:app|version", true},
       {"main", "list_system_printers", true},
       {"main", "print_raw_bytes", true},
+      {"main", "print_page", true},
       // Updates are not carried; neither are window changes the title bar does not need.
       {"main", "plugin:updater|check", false},
       {"main", "plugin:updater|download_and_install", false},

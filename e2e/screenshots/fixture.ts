@@ -28,8 +28,8 @@ const STATEMENTS: [string, unknown[]][] = [
   ],
   [
     `INSERT INTO commerciaux (id, workspace_id, name, email, phone, commission_rate, created_at, updated_at)
-     VALUES ('com-1', $1, 'Youssef El Amrani', 'youssef@atlas-negoce.ma', '0661 23 45 67', 3.5, datetime('now'), datetime('now')),
-            ('com-2', $1, 'Salma Idrissi', 'salma@atlas-negoce.ma', '0662 98 76 54', 2, datetime('now'), datetime('now'))`,
+     VALUES ('com-1', $1, 'Youssef El Amrani', 'youssef@atlas-negoce.ma', '0661 23 45 67', 0.035, datetime('now'), datetime('now')),
+            ('com-2', $1, 'Salma Idrissi', 'salma@atlas-negoce.ma', '0662 98 76 54', 0.02, datetime('now'), datetime('now'))`,
     [WORKSPACE_ID],
   ],
   [
@@ -54,6 +54,199 @@ const STATEMENTS: [string, unknown[]][] = [
      VALUES ('dr-1', $1, 'Hassan Ouali', '0663 11 22 33', '12345-A-6', datetime('now'), datetime('now')),
             ('dr-2', $1, 'Karim Benjelloun', '0664 44 55 66', '67890-B-1', datetime('now'), datetime('now'))`,
     [WORKSPACE_ID],
+  ],
+  // Documents: invoices of the last weeks in each status, a typed and a derived credit note, a cheque.
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('inv-s1', $1, 'cl-1', $2, 'FACTURE', 'FAC-2026-0001', 'Wholesale Offline Sale', 'Offline Sale', '2026-11-03', '2026-11-17', 2913.0, 483.15,
+       3396.15, 'MAD', 'PAID', 'PENDING', 'Livraison au dépôt de Derb Omar.', 'dr-1', 'Hassan Ouali', '12345-A-6',
+       'com-1', 0.035, 101.96, NULL, 0,
+       datetime('now', '-1000 hours'), datetime('now', '-1000 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s1-l0', 'inv-s1', 'Huile de table 5 L', 24, 89.5, 2148.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s1-l1', 'inv-s1', 'Sucre en morceaux 1 kg', 60, 12.75, 765.0, '6111069000127', 'paquet', 0.07, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('inv-s2', $1, 'cl-2', $2, 'FACTURE', 'FAC-2026-0002', 'Wholesale Offline Sale', 'Offline Sale', '2026-11-09', '2026-11-23', 2592.0, 518.4,
+       3110.4, 'MAD', 'PAID', 'PENDING', '', 'dr-2', 'Karim Benjelloun', '67890-B-1',
+       'com-2', 0.02, 51.84, NULL, 0,
+       datetime('now', '-860 hours'), datetime('now', '-860 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s2-l0', 'inv-s2', 'Eau minérale 1,5 L (pack de 6)', 120, 21.6, 2592.0, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('inv-s3', $1, 'cl-4', $2, 'FACTURE', 'FAC-2026-0003', 'Wholesale Offline Sale', 'Offline Sale', '2026-11-18', '2026-12-02', 7620.0, 204.0,
+       7824.0, 'MAD', 'SENT', 'PENDING', '', NULL, NULL, NULL,
+       NULL, 0, 0.0, NULL, 0,
+       datetime('now', '-640 hours'), datetime('now', '-640 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s3-l0', 'inv-s3', 'Farine de blé tendre 25 kg', 40, 165, 6600.0, '6111250400918', 'sac', 0, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s3-l1', 'inv-s3', 'Thé vert Gunpowder 500 g', 30, 34, 1020.0, '6118000110234', 'boîte', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('inv-s4', $1, 'cl-3', $2, 'FACTURE', 'FAC-2026-0004', 'Wholesale Offline Sale', 'Offline Sale', '2026-11-25', '2026-12-09', 895.0, 179.0,
+       1074.0, 'MAD', 'SENT', 'PENDING', 'Paiement par chèque à 30 jours.', 'dr-1', 'Hassan Ouali', '12345-A-6',
+       'com-1', 0.035, 31.33, NULL, 0,
+       datetime('now', '-470 hours'), datetime('now', '-470 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s4-l0', 'inv-s4', 'Huile de table 5 L', 10, 89.5, 895.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('inv-s5', $1, 'cl-1', $2, 'FACTURE', 'FAC-2026-0005', 'Wholesale Offline Sale', 'Offline Sale', '2026-12-02', '2026-12-16', 2719.8, 378.21,
+       3098.01, 'MAD', 'DRAFT', 'PENDING', '', 'dr-2', 'Karim Benjelloun', '67890-B-1',
+       'com-1', 0.035, 95.19, NULL, 0,
+       datetime('now', '-300 hours'), datetime('now', '-300 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s5-l0', 'inv-s5', 'Sucre en morceaux 1 kg', 100, 12.75, 1275.0, '6111069000127', 'paquet', 0.07, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s5-l1', 'inv-s5', 'Eau minérale 1,5 L (pack de 6)', 48, 21.6, 1036.8, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s5-l2', 'inv-s5', 'Thé vert Gunpowder 500 g', 12, 34, 408.0, '6118000110234', 'boîte', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('inv-s6', $1, 'cl-2', $2, 'FACTURE', 'FAC-2026-0006', 'Wholesale Offline Sale', 'Offline Sale', '2026-12-08', '2026-12-22', 4125.0, 0.0,
+       4125.0, 'MAD', 'SENT', 'PENDING', '', NULL, NULL, NULL,
+       'com-2', 0.02, 82.5, NULL, 0,
+       datetime('now', '-150 hours'), datetime('now', '-150 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s6-l0', 'inv-s6', 'Farine de blé tendre 25 kg', 25, 165, 4125.0, '6111250400918', 'sac', 0, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('inv-s7', $1, 'cl-4', $2, 'FACTURE', 'FAC-2026-0007', 'Wholesale Offline Sale', 'Offline Sale', '2026-12-12', '2026-12-26', 1185.0, 237.0,
+       1422.0, 'MAD', 'DRAFT', 'PENDING', '', 'dr-1', 'Hassan Ouali', '12345-A-6',
+       NULL, 0, 0.0, NULL, 0,
+       datetime('now', '-60 hours'), datetime('now', '-60 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s7-l0', 'inv-s7', 'Huile de table 5 L', 6, 89.5, 537.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s7-l1', 'inv-s7', 'Eau minérale 1,5 L (pack de 6)', 30, 21.6, 648.0, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('inv-s8', $1, 'cl-1', $2, 'FACTURE', 'FAC-2026-0008', 'Wholesale Offline Sale', 'Offline Sale', '2026-12-15', '2026-12-29', 680.0, 136.0,
+       816.0, 'MAD', 'DRAFT', 'PENDING', '', 'dr-2', 'Karim Benjelloun', '67890-B-1',
+       'com-1', 0.035, 23.8, NULL, 0,
+       datetime('now', '-5 hours'), datetime('now', '-5 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s8-l0', 'inv-s8', 'Thé vert Gunpowder 500 g', 20, 34, 680.0, '6118000110234', 'boîte', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('avoir-s1', $1, 'cl-2', $2, 'AVOIR', 'AV-2026-0001', 'Offline Credit Note Document', 'Offline Credit Note', '2026-12-10', '2026-12-10', 216.0, 43.2,
+       259.2, 'MAD', 'DRAFT', 'PENDING', 'Retour de 10 packs abîmés.', NULL, NULL, NULL,
+       NULL, 0, 0.0, NULL, 0,
+       datetime('now', '-120 hours'), datetime('now', '-120 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('avoir-s1-l0', 'avoir-s1', 'Eau minérale 1,5 L (pack de 6)', 10, 21.6, 216.0, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
+       created_at, updated_at)
+     VALUES ('av-s2', $1, 'cl-1', $2, 'AVOIR', 'AV-2026-0002', 'Credit Note for Invoice FAC-2026-0001', 'Credit note generated from Invoice FAC-2026-0001', '2026-12-14', '2026-12-28', -102.0, -7.14,
+       -109.14, 'MAD', 'DRAFT', 'PENDING', 'Livraison au dépôt de Derb Omar.', NULL, NULL, NULL,
+       NULL, 0, 0.0, 'inv-s1', 0,
+       datetime('now', '-30 hours'), datetime('now', '-30 hours'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('av-s2-l0', 'av-s2', 'Sucre en morceaux 1 kg', 8, -12.75, -102.0, '6111069000127', 'paquet', 0.07, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number, bank_name,
+       drawer_name, due_date, created_at, updated_at)
+     VALUES ('pay-s1', 'inv-s4', 'cl-3', $1, $2, 1074, 'CHECK', 'PENDING', '4587120', 'Attijariwafa Bank', 'Droguerie Tazi',
+       '2026-12-24', datetime('now'), datetime('now'))`,
+    [USER_ID, WORKSPACE_ID],
   ],
 ];
 

@@ -45,6 +45,18 @@ const SECTIONS = [
   'Settings',
 ];
 
+/** Opens the row menu of document `number` in `sectionId` and chooses its entry at `index`. */
+function documentMenu(sectionId: string, number: string, index: number | null): Scene['reach'] {
+  return async (app) => {
+    await section(sectionId)(app);
+    await click(app, `[data-document="${number}"] .rowmenu-button`);
+    if (index === null) return;
+    const items = await app.driver.findElements(By.css('[role="menuitem"]'));
+    await items[index]?.click();
+    await settle();
+  };
+}
+
 const SCENES: Scene[] = [
   ...SECTIONS.map((id) => ({ name: id.toLowerCase().replace(/ /g, '-'), reach: section(id) })),
   {
@@ -64,6 +76,27 @@ const SCENES: Scene[] = [
       await settle();
     },
   },
+  {
+    name: 'invoice-new-form',
+    reach: async (app) => {
+      await section('Invoices')(app);
+      await click(app, '[data-screen="invoices"] [data-action="add"]');
+    },
+  },
+  { name: 'invoice-edit-form', reach: documentMenu('Invoices', 'FAC-2026-0005', 3) },
+  { name: 'invoice-row-menu', reach: documentMenu('Invoices', 'FAC-2026-0004', null) },
+  { name: 'invoice-credit-note-dialog', reach: documentMenu('Invoices', 'FAC-2026-0006', 2) },
+  { name: 'invoice-delete-dialog', reach: documentMenu('Invoices', 'FAC-2026-0007', 7) },
+  { name: 'invoice-sheet', reach: documentMenu('Invoices', 'FAC-2026-0005', 0) },
+  { name: 'invoice-sheet-paid', reach: documentMenu('Invoices', 'FAC-2026-0001', 0) },
+  {
+    name: 'credit-note-form',
+    reach: async (app) => {
+      await section('Credit Notes')(app);
+      await click(app, '[data-screen="credit-notes"] [data-action="add"]');
+    },
+  },
+  { name: 'credit-note-panel', reach: documentMenu('Credit Notes', 'AV-2026-0002', 0) },
   {
     name: 'palette',
     reach: async (app) => {

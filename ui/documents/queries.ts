@@ -393,7 +393,8 @@ export async function deriveDocument(
 const HISTORY_DEPTH = 5;
 
 /**
- * Checks a line's price against the catalogue and the client's recent prices. Advisory: a failing query
+ * Checks a line's price against the catalogue and the client's recent prices. Credit notes are no
+ * prices the client paid (their prices are negated), so they make no history. Advisory: a failing query
  * is logged and reported as no anomaly.
  */
 export async function checkPriceAnomaly(sku: string, clientId: string, price: number): Promise<PriceAnomaly> {
@@ -409,6 +410,7 @@ export async function checkPriceAnomaly(sku: string, clientId: string, price: nu
         : await select<Row>(
             `SELECT li.unit_price FROM line_items li JOIN invoices i ON i.id = li.invoice_id
               WHERE li.sku = $1 AND i.client_id = $2 AND i.deleted_at IS NULL AND li.deleted_at IS NULL
+                AND i.document_type <> 'AVOIR'
               ORDER BY i.created_at DESC LIMIT ${HISTORY_DEPTH}`,
             [sku, clientId],
           );

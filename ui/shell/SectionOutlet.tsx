@@ -3,6 +3,7 @@
 
 import type { JSX } from 'preact';
 
+import { CreditNotesSection, InvoicesSection } from '../documents/DocumentsSection';
 import { ClientsSection } from '../masterdata/clients/ClientsSection';
 import { CommerciauxSection } from '../masterdata/commerciaux/CommerciauxSection';
 import { DriversSection } from '../masterdata/drivers/DriversSection';
@@ -31,6 +32,8 @@ export interface SectionInputs {
 type SectionView = (inputs: SectionInputs) => JSX.Element;
 
 const SECTION_VIEWS: Partial<Record<SectionId, SectionView>> = {
+  Invoices: InvoicesSection,
+  'Credit Notes': CreditNotesSection,
   Clients: ClientsSection,
   Commerciaux: CommerciauxSection,
   Products: ProductsSection,

@@ -18,6 +18,8 @@ export interface RowAction {
   danger?: boolean;
   /** Leaves the item out. */
   hidden?: boolean;
+  /** Shows the item dimmed; choosing it does nothing. */
+  inert?: boolean;
 }
 
 export interface RowActionsMenuProps {
@@ -52,6 +54,7 @@ export function RowActionsMenu({ items, label = 'Actions', disabled = false }: R
     );
   };
   const select = (item: RowAction) => {
+    if (item.inert === true) return;
     // Close first, so that a dialog the action opens takes the focus from the button, and gives it back.
     close(true);
     item.onSelect();
@@ -139,7 +142,8 @@ export function RowActionsMenu({ items, label = 'Actions', disabled = false }: R
                 type="button"
                 role="menuitem"
                 tabIndex={index === active ? 0 : -1}
-                class={item.danger ? 'rowmenu-item is-danger' : 'rowmenu-item'}
+                class={`rowmenu-item${item.danger ? ' is-danger' : ''}${item.inert ? ' is-inert' : ''}`}
+                aria-disabled={item.inert ? 'true' : undefined}
                 onMouseMove={() => index !== active && setActive(index)}
                 onClick={() => select(item)}
               >

@@ -1,0 +1,460 @@
+// The creation and edit form of a document: number, client, dates, (for invoices) driver, representative
+// and commission, the lines, the notes and the totals. It loads its pickers when it opens, takes scans
+// while it is open when its kind does, and watches prices when its kind does. Saving is one transaction;
+// a refusal shows in the banner and the form keeps everything typed.
+
+import { ArrowLeft, X } from 'lucide-preact';
+import type { JSX } from 'preact';
+import { useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
+
+import { commission, formatMoney, fromCentimes } from '../common/money';
+import type { Columns } from '../data/tracked';
+import { useLanguage } from '../i18n/language';
+import { BARCODE_SCANNED_EVENT, type BarcodeScannedDetail } from '../shell/scanner';
+import { DatePicker } from '../widgets/DatePicker';
+import { SearchableSelect, type SelectOption } from '../widgets/SearchableSelect';
+import { toast } from '../widgets/toast';
+import type { DocumentDescriptor } from './descriptors';
+import { LinesEditor } from './LinesEditor';
+import {
+  blankLine,
+  type CatalogueProduct,
+  type DocumentLine,
+  editLines,
+  linesTotals,
+  mergeScan,
+  type PriceAnomaly,
+} from './model';
+import {
+  checkPriceAnomaly,
+  type ClientOption,
+  type DriverOption,
+  findProductBySku,
+  loadCatalogue,
+  loadClientOptions,
+  loadDocumentForEdit,
+  loadDriverOptions,
+  loadRepresentativeOptions,
+  proposeNumber,
+  type RepresentativeOption,
+  saveDocument,
+} from './queries';
+
+/** How long the lines rest before their prices are checked. */
+export const PRICE_WATCH_DELAY_MS = 150;
+
+export interface FormDates {
+  issueDate: string;
+  dueDate: string;
+}
+
+export interface DocumentFormProps {
+  descriptor: DocumentDescriptor;
+  /** The document to edit, or null for a new one. */
+  editingId: string | null;
+  workspaceId: string;
+  /** The dates the form starts with (the screen keeps them from one form to the next). */
+  dates: FormDates;
+  onDatesChange: (dates: FormDates) => void;
+  onSaved: () => void;
+  onClose: () => void;
+}
+
+interface Lookups {
+  clients: ClientOption[];
+  catalogue: CatalogueProduct[];
+  drivers: DriverOption[];
+  representatives: RepresentativeOption[];
+}
+
+const NO_LOOKUPS: Lookups = { clients: [], catalogue: [], drivers: [], representatives: [] };
+
+/** A rate fraction as the percentage the field shows: 0.05 → "5". */
+const percentText = (rate: number | null) => (rate === null ? '0' : String(Number((rate * 100).toFixed(4))));
+
+/** The rate field's text as a fraction; not a number counts as 0. */
+function typedRate(text: string): number {
+  const value = Number(text);
+  return Number.isFinite(value) && text.trim() !== '' ? value / 100 : 0;
+}
+
+export function DocumentForm(props: DocumentFormProps): JSX.Element {
+  const { descriptor } = props;
+  const { lang, t } = useLanguage();
+  const texts = descriptor.texts(lang, t);
+  const editing = props.editingId !== null;
+  const fieldId = useId();
+
+  const [lookups, setLookups] = useState<Lookups>(NO_LOOKUPS);
+  const [number, setNumber] = useState('');
+  const [clientId, setClientId] = useState('');
+  const [driverId, setDriverId] = useState('');
+  const [commercialId, setCommercialId] = useState('');
+  const [rateText, setRateText] = useState('0');
+  const [notes, setNotes] = useState('');
+  const [lines, setLines] = useState<DocumentLine[]>(() => [blankLine()]);
+  const [banner, setBanner] = useState('');
+  const [saving, setSaving] = useState(false);
+  const [anomalies, setAnomalies] = useState<ReadonlyMap<number, PriceAnomaly>>(new Map());
+  const { issueDate, dueDate } = props.dates;
+  const setDates = (change: Partial<FormDates>) => props.onDatesChange({ ...props.dates, ...change });
+
+  // Opening: the pickers, then either a proposed number or the edited document.
+  useEffect(() => {
+    let live = true;
+    void (async () => {
+      let loaded = NO_LOOKUPS;
+      try {
+        const [clients, catalogue, drivers, representatives] = await Promise.all([
+          loadClientOptions(descriptor.placeholderClients),
+          loadCatalogue(),
+          descriptor.salesFields ? loadDriverOptions() : Promise.resolve([]),
+          descriptor.salesFields ? loadRepresentativeOptions(props.workspaceId) : Promise.resolve([]),
+        ]);
+        loaded = { clients, catalogue, drivers, representatives };
+        if (live) setLookups(loaded);
+      } catch (failure) {
+        console.error('Failed to load lookup data:', failure);
+      }
+      if (props.editingId === null) {
+        const proposed = await proposeNumber(descriptor.type).catch((failure: unknown) => {
+          console.error('Failed to propose a number:', failure);
+          return '';
+        });
+        if (live) setNumber(proposed);
+        return;
+      }
+      const document = await loadDocumentForEdit(props.editingId).catch((failure: unknown) => {
+        console.error('Failed to load the document:', failure);
+        return null;
+      });
+      if (!live || document === null) return;
+      const { row } = document;
+      setNumber(row.number);
+      setClientId(row.clientId);
+      setNotes(row.notes);
+      setDriverId(row.driverId);
+      setCommercialId(row.commercialId);
+      setRateText(percentText(row.commissionRate));
+      props.onDatesChange({ issueDate: row.issueDate, dueDate: row.dueDate || issueDate });
+      setLines(editLines(document.lines, loaded.catalogue));
+    })();
+    return () => {
+      live = false;
+    };
+    // The form opens once per document; later changes of the props do not reload it.
+  }, []);
+
+  // Scans land in the lines while the form is open.
+  const linesRef = useRef(lines);
+  linesRef.current = lines;
+  const langRef = useRef(lang);
+  langRef.current = lang;
+  useEffect(() => {
+    if (!descriptor.takesScans) return;
+    const onScan = (event: Event) => {
+      const { barcode } = (event as CustomEvent<BarcodeScannedDetail>).detail;
+      findProductBySku(barcode).then(
+        (product) => {
+          const fr = langRef.current === 'fr';
+          if (product === null) {
+            toast.error(fr ? `SKU introuvable: ${barcode}` : `SKU not found: ${barcode}`);
+            return;
+          }
+          setLines(mergeScan(linesRef.current, product));
+          toast.success(
+            fr ? `Produit ajouté: ${product.designation}` : `Added product: ${product.designation}`,
+          );
+        },
+        (failure: unknown) => console.error('Failed to look up the scanned product:', failure),
+      );
+    };
+    window.addEventListener(BARCODE_SCANNED_EVENT, onScan);
+    return () => window.removeEventListener(BARCODE_SCANNED_EVENT, onScan);
+  }, [descriptor.takesScans]);
+
+  // Prices are checked once the lines and the client have rested; a newer change wins.
+  useEffect(() => {
+    if (!descriptor.priceWatch) return;
+    let live = true;
+    const check = async () => {
+      const found = new Map<number, PriceAnomaly>();
+      for (const [index, line] of lines.entries()) {
+        const price = line.unitPrice === '' ? 0 : line.unitPrice;
+        if (line.sku === '' || price <= 0) continue;
+        const anomaly = await checkPriceAnomaly(line.sku, clientId, price);
+        if (anomaly.isAnomaly) found.set(index, anomaly);
+      }
+      if (live) setAnomalies(found);
+    };
+    const timer = window.setTimeout(() => void check(), PRICE_WATCH_DELAY_MS);
+    return () => {
+      live = false;
+      window.clearTimeout(timer);
+    };
+  }, [lines, clientId, descriptor.priceWatch]);
+
+  const totals = linesTotals(lines);
+  const rate = typedRate(rateText);
+  const commissionAmount = commission(totals.subtotal, rate);
+
+  const clientOptions = useMemo<SelectOption[]>(
+    () => lookups.clients.map((client) => ({ value: client.id, label: client.name })),
+    [lookups.clients],
+  );
+  const productOptions = useMemo<SelectOption[]>(
+    () =>
+      lookups.catalogue.map((product) => ({
+        value: product.id,
+        label: product.designation,
+        secondaryLabel: product.sku,
+      })),
+    [lookups.catalogue],
+  );
+  const driverOptions = useMemo<SelectOption[]>(
+    () =>
+      lookups.drivers.map((driver) => ({
+        value: driver.id,
+        label: driver.name,
+        secondaryLabel: driver.licensePlate || undefined,
+      })),
+    [lookups.drivers],
+  );
+  const representativeOptions = useMemo<SelectOption[]>(
+    () => [
+      { value: '', label: `-- ${t.none} --` },
+      ...lookups.representatives.map((representative) => ({
+        value: representative.id,
+        label: representative.name,
+        secondaryLabel: `${(representative.commissionRate * 100).toFixed(1)}%`,
+      })),
+    ],
+    [lookups.representatives, t.none],
+  );
+
+  const chooseClient = (id: string) => {
+    setClientId(id);
+    if (!descriptor.salesFields) return;
+    const client = lookups.clients.find((candidate) => candidate.id === id);
+    setCommercialId(client?.commercialId ?? '');
+    setRateText(percentText(client?.commercialId ? client.commissionRate : null));
+  };
+  const chooseRepresentative = (id: string) => {
+    setCommercialId(id);
+    const representative = lookups.representatives.find((candidate) => candidate.id === id);
+    if (representative !== undefined) setRateText(percentText(representative.commissionRate));
+  };
+
+  const salesColumns = (): Columns => {
+    const driver = lookups.drivers.find((candidate) => candidate.id === driverId);
+    return {
+      livreur_id: driver?.id ?? null,
+      livreur_name: driver?.name ?? null,
+      livreur_plate: driver === undefined ? null : driver.licensePlate || null,
+      commercial_id: commercialId === '' ? null : commercialId,
+      commission_rate: rate,
+      commission_amount: fromCentimes(commissionAmount),
+    };
+  };
+
+  const submit = async () => {
+    if (saving) return;
+    setSaving(true);
+    setBanner('');
+    const outcome = await saveDocument(
+      {
+        type: descriptor.type,
+        number: number.trim(),
+        clientId,
+        issueDate,
+        dueDate,
+        notes,
+        lines,
+        extraColumns: descriptor.salesFields ? salesColumns() : undefined,
+      },
+      props.editingId,
+    );
+    setSaving(false);
+    if (outcome.ok) props.onSaved();
+    else setBanner(outcome.error);
+  };
+
+  const money = (centimes: number) => formatMoney(centimes);
+
+  return (
+    <form
+      class={`doc-form ${descriptor.screen}-form`}
+      data-form={descriptor.screen}
+      data-form-open={descriptor.takesScans ? '' : undefined}
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submit();
+      }}
+    >
+      <header class="doc-form-header">
+        <div>
+          <h2 class="doc-form-title">{texts.formTitle(editing)}</h2>
+          {texts.formSubtitle !== '' && <p class="doc-form-subtitle">{texts.formSubtitle}</p>}
+        </div>
+        {texts.backLabel !== '' ? (
+          <button type="button" class="widget-button" data-action="back" onClick={props.onClose}>
+            <ArrowLeft size={15} aria-hidden="true" />
+            {texts.backLabel.replace(/^← /, '')}
+          </button>
+        ) : (
+          <button
+            type="button"
+            class="widget-icon-button"
+            aria-label={t.closeLabel}
+            title={t.closeLabel}
+            onClick={props.onClose}
+          >
+            <X size={18} aria-hidden="true" />
+          </button>
+        )}
+      </header>
+      {banner !== '' && (
+        <p class="doc-banner" role="alert">
+          {banner}
+        </p>
+      )}
+      <div class={`doc-fields${descriptor.salesFields ? ' has-sales' : ''}`}>
+        <label class="doc-field">
+          <span>{texts.numberLabel}</span>
+          <input
+            class="doc-input"
+            data-field="number"
+            required
+            value={number}
+            onInput={(event) => setNumber(event.currentTarget.value)}
+          />
+        </label>
+        <div class="doc-field">
+          <label for={`${fieldId}-client`}>{texts.clientLabel}</label>
+          <SearchableSelect
+            id={`${fieldId}-client`}
+            options={clientOptions}
+            value={clientId}
+            onChange={chooseClient}
+            placeholder={texts.clientPlaceholder}
+          />
+        </div>
+        <div class="doc-field">
+          <label for={`${fieldId}-issue`}>{texts.issueDateLabel}</label>
+          <DatePicker
+            id={`${fieldId}-issue`}
+            value={issueDate}
+            onChange={(value) => setDates({ issueDate: value })}
+          />
+        </div>
+        <div class="doc-field">
+          <label for={`${fieldId}-due`}>{texts.dueDateLabel}</label>
+          <DatePicker
+            id={`${fieldId}-due`}
+            value={dueDate}
+            onChange={(value) => setDates({ dueDate: value })}
+          />
+        </div>
+        {descriptor.salesFields && (
+          <>
+            <div class="doc-field">
+              <label for={`${fieldId}-driver`}>Driver (Livreur)</label>
+              <SearchableSelect
+                id={`${fieldId}-driver`}
+                options={driverOptions}
+                value={driverId}
+                onChange={setDriverId}
+                placeholder="Select Driver..."
+              />
+            </div>
+            <div class="doc-field">
+              <label for={`${fieldId}-rep`}>{t.labelCommercial || 'Sales Representative'}</label>
+              <SearchableSelect
+                id={`${fieldId}-rep`}
+                options={representativeOptions}
+                value={commercialId}
+                onChange={chooseRepresentative}
+                placeholder={t.placeholderSelectCommercial}
+              />
+            </div>
+            <label class="doc-field">
+              <span>{t.labelCommissionRatePercent || 'Commission Rate (%)'}</span>
+              <input
+                class="doc-input"
+                type="number"
+                min={0}
+                max={100}
+                step={0.1}
+                data-field="commission-rate"
+                value={rateText}
+                onFocus={(event) => {
+                  if (typedRate(rateText) === 0) setRateText('');
+                  else event.currentTarget.select();
+                }}
+                onInput={(event) => setRateText(event.currentTarget.value)}
+              />
+            </label>
+          </>
+        )}
+      </div>
+
+      <LinesEditor
+        lines={lines}
+        onChange={setLines}
+        catalogue={lookups.catalogue}
+        productOptions={productOptions}
+        anomalies={anomalies}
+        texts={texts}
+        lang={lang}
+      />
+
+      <div class="doc-form-bottom">
+        <label class="doc-field doc-notes">
+          <span>{texts.notesLabel}</span>
+          <textarea
+            class="doc-input"
+            rows={3}
+            data-field="notes"
+            placeholder={texts.notesPlaceholder}
+            value={notes}
+            onInput={(event) => setNotes(event.currentTarget.value)}
+          />
+        </label>
+        <dl class="doc-totals" aria-label={texts.totalLabel}>
+          <div>
+            <dt>{texts.subtotalLabel}</dt>
+            <dd data-total="subtotal">{money(totals.subtotal)}</dd>
+          </div>
+          <div>
+            <dt>{texts.vatLabel}</dt>
+            <dd data-total="tax">{money(totals.tax)}</dd>
+          </div>
+          {descriptor.salesFields && commercialId !== '' && (
+            <div>
+              <dt>{`${t.labelCommissionExpected || 'Expected Commission'}:`}</dt>
+              <dd data-total="commission">{money(commissionAmount)}</dd>
+            </div>
+          )}
+          <div class="doc-grand-total">
+            <dt>{texts.totalLabel}</dt>
+            <dd data-total="total">{money(totals.total)}</dd>
+          </div>
+        </dl>
+      </div>
+
+      <div class="doc-form-actions">
+        <button type="button" class="widget-button" onClick={props.onClose}>
+          {texts.cancelLabel}
+        </button>
+        <button
+          type="submit"
+          class="widget-button widget-button-primary"
+          data-action="save"
+          disabled={saving}
+        >
+          {texts.submitLabel(editing)}
+        </button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,419 @@
+// The screen of one kind of document, read from its descriptor: the list (newest first, searched in the
+// database, read a page at a time), the row menu, the form, the delete and credit-note dialogs, and the
+// way a document is looked at (the A4 sheet, or the side panel).
+
+import './documents.css';
+
+import type { JSX } from 'preact';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+
+import { EMPTY_IDENTITY, loadPrintIdentity, type WorkspaceIdentity } from '../company/identity';
+import { formatAmount } from '../common/money';
+import { errorText } from '../data/invoke';
+import { cloudBaseUrl, openExternally } from '../data/opener';
+import { businessDate, businessDateInDays } from '../data/time';
+import { useLanguage } from '../i18n/language';
+import type { SectionInputs } from '../shell/SectionOutlet';
+import { DocumentSheet } from '../sheet/DocumentSheet';
+import { SheetPreview } from '../sheet/SheetPreview';
+import { INVOICE_SHEET } from '../sheet/variants';
+import { ConfirmDialog } from '../widgets/ConfirmDialog';
+import { RowActionsMenu, type RowAction } from '../widgets/RowActionsMenu';
+import { toast } from '../widgets/toast';
+import { CreditNotePanel } from './CreditNotePanel';
+import { CREDIT_NOTE_DESCRIPTOR, type DocumentDescriptor, INVOICE_DESCRIPTOR } from './descriptors';
+import { DocumentForm, type FormDates } from './DocumentForm';
+import { invoiceMailDraft, invoiceOnlineUrl, invoicePdfUrl } from './links';
+import { CREDIT_NOTE_FROM_INVOICE, creditNoteAllowed, nextInvoiceStatus, type StoredLine } from './model';
+import {
+  deleteDocument,
+  deriveDocument,
+  documentPosition,
+  type DocumentRow,
+  loadLines,
+  proposeNumber,
+  setStatus,
+} from './queries';
+import { DOCUMENT_TYPES } from './types';
+import { useDocumentList } from './useDocumentList';
+
+/** How long after arrival a highlighted row is scrolled into view, and how long it stays marked. */
+export const HIGHLIGHT_SCROLL_MS = 150;
+export const HIGHLIGHT_MS = 4_000;
+
+type FormState = { editingId: string | null } | null;
+
+interface Viewed {
+  row: DocumentRow;
+  lines: readonly StoredLine[];
+}
+
+export function InvoicesSection(inputs: SectionInputs): JSX.Element {
+  return <DocumentsSection descriptor={INVOICE_DESCRIPTOR} inputs={inputs} />;
+}
+
+export function CreditNotesSection(inputs: SectionInputs): JSX.Element {
+  return <DocumentsSection descriptor={CREDIT_NOTE_DESCRIPTOR} inputs={inputs} />;
+}
+
+function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescriptor; inputs: SectionInputs }) {
+  const { lang, t } = useLanguage();
+  const texts = descriptor.texts(lang, t);
+  const fr = lang === 'fr';
+  const [filter, setFilter] = useState('');
+  const query = useMemo(() => ({ type: descriptor.type, filter }), [descriptor.type, filter]);
+  const list = useDocumentList(query);
+  const [form, setForm] = useState<FormState>(null);
+  const [dates, setDates] = useState<FormDates>(() => ({
+    issueDate: businessDate(),
+    dueDate: businessDateInDays(DOCUMENT_TYPES[descriptor.type].dueInDays),
+  }));
+  const [deleting, setDeleting] = useState<DocumentRow | null>(null);
+  const [crediting, setCrediting] = useState<{ row: DocumentRow; number: string } | null>(null);
+  const [viewed, setViewed] = useState<Viewed | null>(null);
+  const [identity, setIdentity] = useState<WorkspaceIdentity>(EMPTY_IDENTITY);
+  const [highlighted, setHighlighted] = useState<string | null>(null);
+  const bodyRef = useRef<HTMLDivElement>(null);
+
+  // The issuer printed on the sheets, read once per visit of the screen.
+  useEffect(() => {
+    if (descriptor.view !== 'sheet') return;
+    loadPrintIdentity().then(setIdentity, (failure: unknown) =>
+      console.error('Failed to load the workspace identity:', failure),
+    );
+  }, [descriptor.view]);
+
+  const openCreation = useCallback(() => setForm({ editingId: null }), []);
+
+  // Arrival with the request to open the creation form.
+  useEffect(() => {
+    if (inputs.initialShowForm) openCreation();
+  }, [inputs.initialShowForm, openCreation]);
+
+  // Arrival with a document to show: read the list down to it, scroll to it, mark it for a while.
+  const { highlightedInvoiceNumber, onClearHighlight } = inputs;
+  useEffect(() => {
+    if (highlightedInvoiceNumber === null || form !== null) return;
+    const number = highlightedInvoiceNumber;
+    setHighlighted(number);
+    let live = true;
+    const bringIntoView = async () => {
+      const position = await documentPosition(query, number).catch(() => null);
+      if (!live || position === null) return;
+      await list.readThrough(position + 1);
+      if (!live) return;
+      document
+        .getElementById(`invoice-row-${number}`)
+        ?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    };
+    const scroll = window.setTimeout(() => void bringIntoView(), HIGHLIGHT_SCROLL_MS);
+    const end = window.setTimeout(() => {
+      setHighlighted(null);
+      onClearHighlight();
+    }, HIGHLIGHT_MS);
+    return () => {
+      live = false;
+      window.clearTimeout(scroll);
+      window.clearTimeout(end);
+    };
+    // The list's reading functions are stable; the highlight starts once per request.
+  }, [highlightedInvoiceNumber]);
+
+  const closeForm = () => {
+    setForm(null);
+    inputs.onCloseForm();
+  };
+
+  const view = async (row: DocumentRow) => {
+    const lines = await loadLines(row.id).catch((failure: unknown) => {
+      console.error('Failed to load the document lines:', failure);
+      return viewed?.lines ?? [];
+    });
+    setViewed({ row, lines });
+  };
+
+  const openCloud = async (row: DocumentRow, address: (base: string) => string, failureLog: string) => {
+    try {
+      await openExternally(address(await cloudBaseUrl()));
+    } catch (failure) {
+      console.error(failureLog, failure);
+    }
+  };
+
+  const sendToClient = async (row: DocumentRow) => {
+    if (row.clientEmail.trim() === '') {
+      toast.error(
+        fr
+          ? `Le client de la facture ${row.number} n'a pas d'adresse e-mail.`
+          : `The client of invoice ${row.number} has no e-mail address.`,
+      );
+      return;
+    }
+    const online = await cloudBaseUrl()
+      .then((base) => invoiceOnlineUrl(base, row.id, inputs.workspaceId))
+      .catch(() => null);
+    try {
+      await openExternally(invoiceMailDraft(row.clientEmail, row.number, online, lang));
+      toast.success(
+        fr
+          ? `Brouillon d'e-mail ouvert pour la facture ${row.number} (${row.clientEmail}).`
+          : `Mail draft opened for invoice ${row.number} (${row.clientEmail}).`,
+      );
+    } catch (failure) {
+      toast.error(`Error: ${errorText(failure)}`);
+    }
+  };
+
+  const cycleStatus = async (row: DocumentRow) => {
+    const status = nextInvoiceStatus(row.status);
+    try {
+      await setStatus(row.id, status);
+      toast.success(fr ? `Statut changé: ${status}` : `Status updated: ${status}`);
+      await list.reload();
+    } catch (failure) {
+      console.error('Failed to update status', failure);
+      toast.error('Failed to update status');
+    }
+  };
+
+  const askCreditNote = async (row: DocumentRow) => {
+    const number = await proposeNumber('AVOIR').catch((failure: unknown) => {
+      console.error('Failed to propose a number:', failure);
+      return '';
+    });
+    setCrediting({ row, number });
+  };
+
+  const createCreditNote = async () => {
+    if (crediting === null) return;
+    const { row, number } = crediting;
+    setCrediting(null);
+    try {
+      await deriveDocument(row.id, CREDIT_NOTE_FROM_INVOICE, number);
+      toast.success(
+        fr
+          ? `Avoir créé avec succès ! Numéro : ${number}`
+          : `Credit note successfully created ! Number: ${number}`,
+      );
+      await list.reload();
+    } catch (failure) {
+      toast.error(`Error: ${errorText(failure)}`);
+    }
+  };
+
+  const confirmDelete = async () => {
+    if (deleting === null) return;
+    const row = deleting;
+    setDeleting(null);
+    try {
+      await deleteDocument({
+        id: row.id,
+        type: descriptor.type,
+        convertedFromId: row.convertedFromId || null,
+      });
+      toast.success(texts.deleted);
+      await list.reload();
+    } catch (failure) {
+      console.error(texts.deleteFailed, failure);
+      toast.error(texts.deleteFailed);
+    }
+  };
+
+  const menu = (row: DocumentRow): RowAction[] => {
+    const edit = { label: t.editLabel || 'Modifier', onSelect: () => setForm({ editingId: row.id }) };
+    const remove = { label: t.deleteLabel || 'Supprimer', danger: true, onSelect: () => setDeleting(row) };
+    const look = { label: t.viewDocument || 'Voir le document', onSelect: () => void view(row) };
+    if (descriptor.type !== 'FACTURE') return [look, edit, remove];
+    const ws = inputs.workspaceId;
+    return [
+      look,
+      {
+        label: t.viewOnline,
+        onSelect: () =>
+          void openCloud(row, (base) => invoiceOnlineUrl(base, row.id, ws), 'Failed to open URL'),
+      },
+      {
+        label: fr ? 'Créer un Avoir' : 'Create Credit Note',
+        inert: !creditNoteAllowed(row.status),
+        onSelect: () => void askCreditNote(row),
+      },
+      edit,
+      {
+        label: t.downloadPdf,
+        onSelect: () =>
+          void openCloud(row, (base) => invoicePdfUrl(base, row.id, ws), 'Failed to open PDF URL'),
+      },
+      { label: t.sendToClient, onSelect: () => void sendToClient(row) },
+      { label: t.changeStatus, onSelect: () => void cycleStatus(row) },
+      remove,
+    ];
+  };
+
+  // Reads the next page when the end of the table comes into view.
+  const onScroll = () => {
+    const body = bodyRef.current;
+    if (body === null) return;
+    if (body.scrollTop + body.clientHeight >= body.scrollHeight - 400)
+      void list.readThrough(list.rows.length + 1);
+  };
+
+  if (form !== null) {
+    return (
+      <div class={`doc-screen ${descriptor.screen}-screen`} data-screen={descriptor.screen}>
+        <DocumentForm
+          key={form.editingId ?? 'new'}
+          descriptor={descriptor}
+          editingId={form.editingId}
+          workspaceId={inputs.workspaceId}
+          dates={dates}
+          onDatesChange={setDates}
+          onSaved={() => {
+            closeForm();
+            void list.reload();
+          }}
+          onClose={closeForm}
+        />
+      </div>
+    );
+  }
+
+  const { columns } = texts;
+  return (
+    <div class={`doc-screen ${descriptor.screen}-screen`} data-screen={descriptor.screen}>
+      <div class="doc-header">
+        <div>
+          <h2 class="doc-title">{texts.title}</h2>
+          <p class="doc-subtitle">{texts.subtitle}</p>
+        </div>
+        <button
+          type="button"
+          class="widget-button widget-button-primary"
+          data-action="add"
+          onClick={openCreation}
+        >
+          {`+ ${texts.addLabel}`}
+        </button>
+      </div>
+      <div class="doc-toolbar">
+        <input
+          type="search"
+          class="doc-input doc-search"
+          data-field="filter"
+          placeholder={texts.searchPlaceholder}
+          aria-label={texts.searchPlaceholder}
+          value={filter}
+          onInput={(event) => setFilter(event.currentTarget.value)}
+        />
+        <button
+          type="button"
+          class="widget-button"
+          data-action="reload"
+          disabled={list.loading}
+          onClick={() => void list.reload()}
+        >
+          {texts.reloadLabel}
+        </button>
+        <span class="doc-count" aria-live="polite">
+          {list.total}
+        </span>
+      </div>
+      <div class="doc-table-frame" ref={bodyRef} onScroll={onScroll}>
+        <table class="doc-table" aria-label={texts.title} aria-rowcount={list.total + 1}>
+          <thead>
+            <tr>
+              <th>{columns.number}</th>
+              <th>{columns.client}</th>
+              <th>{columns.issueDate}</th>
+              <th class="is-number">{columns.amount}</th>
+              <th>{columns.status}</th>
+              <th class="doc-col-actions">{columns.actions}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {list.rows.length === 0 ? (
+              <tr>
+                <td colSpan={6} class="doc-empty">
+                  {texts.empty}
+                </td>
+              </tr>
+            ) : (
+              list.rows.map((row) => (
+                <tr
+                  key={row.id}
+                  id={`invoice-row-${row.number}`}
+                  class={row.number === highlighted ? 'is-highlighted' : undefined}
+                  data-document={row.number}
+                >
+                  <td class="doc-number-cell">
+                    {descriptor.typeBeforeNumber
+                      ? `${row.documentType || 'Facture'} ${row.number}`
+                      : row.number}
+                  </td>
+                  <td>{row.clientName || texts.unknownClient}</td>
+                  <td>{row.issueDate}</td>
+                  <td class="is-number">{formatAmount(row.total)}</td>
+                  <td>
+                    <span
+                      class={`doc-badge${row.status === 'PAID' && descriptor.type === 'FACTURE' ? ' is-paid' : ''}`}
+                    >
+                      {row.status}
+                    </span>
+                  </td>
+                  <td class="doc-col-actions">
+                    <RowActionsMenu items={menu(row)} label={columns.actions} />
+                  </td>
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+      </div>
+
+      <ConfirmDialog
+        open={deleting !== null}
+        title={texts.deleteTitle}
+        message={deleting === null ? '' : texts.deleteMessage(deleting.number)}
+        confirmLabel={texts.deleteConfirm}
+        cancelLabel={texts.deleteCancel}
+        danger
+        onConfirm={() => void confirmDelete()}
+        onCancel={() => setDeleting(null)}
+      />
+      <ConfirmDialog
+        open={crediting !== null}
+        title={fr ? 'Créer un Avoir' : 'Create Credit Note'}
+        message={
+          crediting === null
+            ? ''
+            : fr
+              ? `Êtes-vous sûr de vouloir créer un avoir (${crediting.number}) pour cette facture ?`
+              : `Are you sure you want to create a credit note (${crediting.number}) for this invoice?`
+        }
+        confirmLabel={fr ? "Créer L'avoir" : 'Create Credit Note'}
+        cancelLabel={fr ? 'Annuler' : 'Cancel'}
+        onConfirm={() => void createCreditNote()}
+        onCancel={() => setCrediting(null)}
+      />
+      {viewed !== null && descriptor.view === 'sheet' && (
+        <SheetPreview
+          title={INVOICE_SHEET.previewTitle[lang]}
+          number={viewed.row.number}
+          printLabel={fr ? 'Imprimer / PDF' : 'Print / PDF'}
+          closeLabel={t.closeLabel}
+          onClose={() => setViewed(null)}
+        >
+          <DocumentSheet
+            document={viewed.row}
+            lines={viewed.lines}
+            identity={identity}
+            variant={INVOICE_SHEET}
+            lang={lang}
+          />
+        </SheetPreview>
+      )}
+      {descriptor.view === 'panel' && (
+        <CreditNotePanel viewed={viewed} onClose={() => setViewed(null)} closeLabel={t.closeLabel} />
+      )}
+    </div>
+  );
+}
