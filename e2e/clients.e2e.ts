@@ -172,7 +172,7 @@ describe('clients and sales representatives', () => {
     expect(panelText).toContain('45 Bd de Paris');
     expect(panelText).toContain('+212 522 000 111');
     // Clicked through the page: WebDriver counts the panel as not interactable while it slides in.
-    await clickText('.sidepanel .md-form-actions button', 'Fermer');
+    await clickText('.sidepanel .ui-form-actions button', 'Fermer');
     await eventually(async () => (await app.driver.findElements(By.css('.sidepanel'))).length, 0);
 
     await rowAction('Atlas Négoce', 'Supprimer');
@@ -205,7 +205,7 @@ describe('clients and sales representatives', () => {
     await fill('name', 'Rif Import');
     await submitForm();
 
-    await eventually(() => texts('form .md-banner'), ["Échec de l'enregistrement du client."]);
+    await eventually(() => texts('form .ui-banner'), ["Échec de l'enregistrement du client."]);
     expect(await find('form [name="name"]').getAttribute('value')).toBe('Rif Import');
     expect(app.profile.query('SELECT name FROM clients WHERE deleted_at IS NULL')).toEqual([
       { name: 'Bab Souk' },

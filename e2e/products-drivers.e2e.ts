@@ -40,7 +40,7 @@ function textOf(app: App, selector: string): Promise<string | null> {
 /** The cells' texts of the rows of the visible table. */
 function tableRows(app: App): Promise<string[][]> {
   return app.driver.executeScript<string[][]>(
-    `return [...document.querySelectorAll('.md-table tbody tr')]
+    `return [...document.querySelectorAll('.ui-table tbody tr')]
        .map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent))`,
   );
 }
@@ -96,7 +96,7 @@ describe('products and drivers', () => {
 
   it('creates a product from the proposed form and finds it by a lower-case part of its SKU', async () => {
     await openSection(app, 'Products');
-    await app.driver.findElement(By.css('.products-screen .md-header button')).click();
+    await app.driver.findElement(By.css('.products-screen .ui-header button')).click();
 
     const field = (name: string) => find(app, `.product-form input[name="${name}"]`);
     expect(await valueOf(app, '.product-form input[name="sku"]')).toMatch(/^PROD-\d{6}$/);
@@ -113,7 +113,7 @@ describe('products and drivers', () => {
     await (await field('stock')).sendKeys('2.7');
     await app.driver.findElement(By.css('.product-form button[type="submit"]')).click();
 
-    await find(app, '.products-screen .md-table');
+    await find(app, '.products-screen .ui-table');
     await (await app.driver.findElement(By.css('.products-screen input[type="search"]'))).sendKeys('oliv-e2');
     await eventually(
       () => tableRows(app),
@@ -163,7 +163,7 @@ describe('products and drivers', () => {
 
   it('creates a driver with a phone of spaces, the form keeping its values when closed', async () => {
     await openSection(app, 'Drivers');
-    await app.driver.findElement(By.css('.drivers-screen .md-header button')).click();
+    await app.driver.findElement(By.css('.drivers-screen .ui-header button')).click();
     const field = (name: string) => find(app, `.driver-form input[name="${name}"]`);
     await (await field('name')).sendKeys('Karim Bennani');
     await (await field('phone')).sendKeys('   ');
@@ -173,8 +173,8 @@ describe('products and drivers', () => {
     await app.driver
       .findElement(By.xpath("//form[contains(@class,'driver-form')]//button[.='Annuler']"))
       .click();
-    await find(app, '.drivers-screen .md-table');
-    await app.driver.findElement(By.css('.drivers-screen .md-header button')).click();
+    await find(app, '.drivers-screen .ui-table');
+    await app.driver.findElement(By.css('.drivers-screen .ui-header button')).click();
     expect(
       await app.driver.executeScript<string[]>(
         "return [...document.querySelectorAll('.driver-form input')].map((input) => input.value)",
@@ -182,7 +182,7 @@ describe('products and drivers', () => {
     ).toEqual(['Karim Bennani', '   ', '12-A-3456']);
 
     await app.driver.findElement(By.css('.driver-form button[type="submit"]')).click();
-    await find(app, '.drivers-screen .md-table');
+    await find(app, '.drivers-screen .ui-table');
     await (await app.driver.findElement(By.css('.drivers-screen input[type="search"]'))).sendKeys('a-34');
     await eventually(() => tableRows(app), [['Karim Bennani', '   ', '12-A-3456', 'Actif']]);
 
@@ -201,7 +201,7 @@ describe('products and drivers', () => {
     ]);
 
     // A successful save empties the form.
-    await app.driver.findElement(By.css('.drivers-screen .md-header button')).click();
+    await app.driver.findElement(By.css('.drivers-screen .ui-header button')).click();
     expect(
       await app.driver.executeScript<string[]>(
         "return [...document.querySelectorAll('.driver-form input')].map((input) => input.value)",

@@ -221,24 +221,17 @@ describe('the main layout on an empty database', () => {
     await eventually(async () => (await app.driver.findElements(By.css('.palette-layer'))).length, 0);
   });
 
-  it('routes a scan to Products with a toast, unless a document form is open to take it', async () => {
+  it('routes a scan to Products with a toast when no open form takes scans', async () => {
     await freshPage();
-    // Records what the detector announced, so the second burst is only sent once the first has been seen.
+    // Records what the detector announced, so the check waits for the burst to have been seen.
     await app.driver.executeScript(
       `window.__scans = [];
-       window.addEventListener('barcode-scanned', (event) => window.__scans.push(event.detail.barcode));
-       const form = document.createElement('div');
-       form.id = 'open-form';
-       form.setAttribute('data-form-open', '');
-       document.body.append(form);`,
+       window.addEventListener('barcode-scanned', (event) => window.__scans.push(event.detail.barcode));`,
     );
     const scans = () => app.driver.executeScript<string[]>('return window.__scans');
 
-    await app.scan('FORM01');
-    await eventually(scans, ['FORM01']);
-    await app.driver.executeScript("document.getElementById('open-form').remove()");
     await app.scan('ABC123');
-    await eventually(scans, ['FORM01', 'ABC123']);
+    await eventually(scans, ['ABC123']);
 
     await eventually(() => textOf(app, '.section-title'), 'Produits');
     expect(await app.driver.findElement(By.css('main.content')).getAttribute('data-section')).toBe(

@@ -63,7 +63,7 @@ const SCENES: Scene[] = [
     name: 'client-form',
     reach: async (app) => {
       await section('Clients')(app);
-      await click(app, '.md-header .widget-button-primary');
+      await click(app, '.ui-header .widget-button-primary');
     },
   },
   {
@@ -97,6 +97,16 @@ const SCENES: Scene[] = [
     },
   },
   { name: 'credit-note-panel', reach: documentMenu('Credit Notes', 'AV-2026-0002', 0) },
+  {
+    name: 'products-current-row',
+    reach: async (app) => {
+      await section('Products')(app);
+      await app.driver
+        .findElement(By.css('.products-screen .ui-table'))
+        .sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN);
+      await settle();
+    },
+  },
   {
     name: 'palette',
     reach: async (app) => {

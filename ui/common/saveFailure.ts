@@ -14,6 +14,13 @@ export type SaveOutcome = { ok: true } | { ok: false; error: string };
 
 export const SAVED: SaveOutcome = { ok: true };
 
+/**
+ * What a record's save procedure answers, for its screen to word: saved; refused by a check of the form
+ * (`Check`, before anything was written); or failed, with what the bridge rejected.
+ */
+export type WriteOutcome<Check extends string> =
+  { ok: true } | { ok: false; error: Check } | { ok: false; error: 'failed'; failure: unknown };
+
 export type FailureWording = 'sentence' | 'sentenceAndCause';
 
 /** The user-facing message a failure carries, or null when it carries none (a bare text, an empty message). */

@@ -17,6 +17,8 @@ import { toast } from '../widgets/toast';
 import { Toaster } from '../widgets/Toaster';
 import { CommandPalette } from './palette/CommandPalette';
 import { BARCODE_SCANNED_EVENT, installScannerDetector, type BarcodeScannedDetail } from './scanner';
+import type { IntentDelivery, SectionIntent } from './intents';
+import { scanTargets } from './scanTargets';
 import { SectionOutlet, type SectionInputs } from './SectionOutlet';
 import { sectionHeading, type SectionId } from './sections';
 import { Sidebar } from './Sidebar';
@@ -24,9 +26,6 @@ import { ThemeToggle } from './ThemeToggle';
 import { TitleBar } from './TitleBar';
 import { loadWorkspaceContext, type WorkspaceContextValue } from './workspaceContext';
 import './shell.css';
-
-/** A document form open for scanning marks itself with one of these; the shell then leaves scans to it. */
-const FORM_OPEN_SELECTOR = '.modal-form-open, [data-form-open]';
 
 export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
   const [settings] = useState(() => props.settings ?? new LocalSettings());
@@ -69,9 +68,9 @@ interface MainLayoutProps {
 function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps): JSX.Element {
   const { lang, t } = useLanguage();
   const [section, setSection] = useState<SectionId>('Dashboard');
-  const [highlighted, setHighlighted] = useState<string | null>(null);
-  const [productSearch, setProductSearch] = useState('');
-  const [openCreationForm, setOpenCreationForm] = useState(false);
+  // The intent on its way to a section; a newer navigation replaces it.
+  const [delivery, setDelivery] = useState<(IntentDelivery & { section: SectionId }) | null>(null);
+  const nextIntent = useRef(0);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sidebarVisible, setSidebarVisible] = useState(true);
   const [context, setContext] = useState<WorkspaceContextValue | null>(null);
@@ -96,16 +95,21 @@ function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps)
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  // Scans go to the product catalogue unless a document form is open to take them.
+  /** Opens `target`, carrying `intent` to it when given. */
+  const open = useCallback((target: SectionId, intent?: SectionIntent) => {
+    setSection(target);
+    setDelivery(intent === undefined ? null : { section: target, id: ++nextIntent.current, intent });
+  }, []);
+
+  // Scans go to the open form that claimed them, else to the product catalogue filtered by the code.
   const langRef = useRef(lang);
   langRef.current = lang;
   useEffect(() => {
     const uninstall = installScannerDetector();
-    const onScan = (event: Event) => {
-      if (document.querySelector(FORM_OPEN_SELECTOR) !== null) return;
-      const { barcode } = (event as CustomEvent<BarcodeScannedDetail>).detail;
-      setProductSearch(barcode);
-      setSection('Products');
+    const onScan = (event: CustomEvent<BarcodeScannedDetail>) => {
+      const { barcode } = event.detail;
+      if (scanTargets.deliver(barcode)) return;
+      open('Products', { kind: 'search', text: barcode });
       toast.success(langRef.current === 'fr' ? `SKU scanné: ${barcode}` : `Scanned product SKU: ${barcode}`);
     };
     window.addEventListener(BARCODE_SCANNED_EVENT, onScan);
@@ -113,27 +117,26 @@ function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps)
       window.removeEventListener(BARCODE_SCANNED_EVENT, onScan);
       uninstall();
     };
-  }, []);
+  }, [open]);
 
-  const navigate = useCallback((target: SectionId, value?: string) => {
-    setSection(target);
-    if (value === undefined) return;
-    if (DOCUMENT_SECTIONS.includes(target)) setHighlighted(value);
-    if (target === 'Products') setProductSearch(value);
-  }, []);
+  // The palette names a record by a value: a document list highlights it, the catalogue searches it; the
+  // other sections open as they are.
+  const navigate = useCallback(
+    (target: SectionId, value?: string) => {
+      if (value === undefined) open(target);
+      else if (DOCUMENT_SECTIONS.includes(target))
+        open(target, { kind: 'highlightDocument', documentNumber: value });
+      else if (target === 'Products') open(target, { kind: 'search', text: value });
+      else open(target);
+    },
+    [open],
+  );
 
   const inputs: SectionInputs = {
     workspaceId,
-    highlightedInvoiceNumber: highlighted,
-    onClearHighlight: () => setHighlighted(null),
-    initialSearch: productSearch,
-    onClearSearch: () => setProductSearch(''),
-    initialShowForm: openCreationForm,
-    onCloseForm: () => setOpenCreationForm(false),
-    onViewInvoice: (number) => {
-      setHighlighted(number);
-      setSection('Invoices');
-    },
+    intent: delivery !== null && delivery.section === section ? delivery : null,
+    onIntentTaken: (id) => setDelivery((current) => (current?.id === id ? null : current)),
+    onViewInvoice: (number) => open('Invoices', { kind: 'highlightDocument', documentNumber: number }),
     onSave: reloadContext,
   };
 
@@ -181,10 +184,7 @@ function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps)
         onClose={() => setPaletteOpen(false)}
         onNavigate={(target, value) => navigate(target, value)}
         onTriggerSync={() => void sync.syncNow()}
-        onTriggerNewDoc={(type) => {
-          setSection(DOCUMENT_TYPES[type].section);
-          setOpenCreationForm(true);
-        }}
+        onTriggerNewDoc={(type) => open(DOCUMENT_TYPES[type].section, { kind: 'createDocument' })}
         onPrintLast={() => void printDemonstrationReceipt(lang)}
       />
     </div>

@@ -8,21 +8,13 @@ import { ClientsSection } from '../masterdata/clients/ClientsSection';
 import { CommerciauxSection } from '../masterdata/commerciaux/CommerciauxSection';
 import { DriversSection } from '../masterdata/drivers/DriversSection';
 import { ProductsSection } from '../masterdata/products/ProductsSection';
+import type { IntentInputs } from './intents';
 import type { SectionId } from './sections';
 import { SettingsSection } from './settings/SettingsSection';
 
 /** What the shell passes to the sections (each section reads the members that concern it). */
-export interface SectionInputs {
+export interface SectionInputs extends IntentInputs {
   workspaceId: string;
-  /** Invoices: the number to scroll to and flash, cleared through onClearHighlight. */
-  highlightedInvoiceNumber: string | null;
-  onClearHighlight: () => void;
-  /** Products: the search text from a scan or the palette, cleared through onClearSearch. */
-  initialSearch: string;
-  onClearSearch: () => void;
-  /** Invoices, delivery notes, quotes: open the creation form on arrival, cleared through onCloseForm. */
-  initialShowForm: boolean;
-  onCloseForm: () => void;
   /** Portfolio: show an invoice by its number. */
   onViewInvoice: (invoiceNumber: string) => void;
   /** Settings: reload the workspace context after a save. */

@@ -4,7 +4,7 @@
 import { useLanguage } from '../../i18n/language';
 import { initialOf } from '../../widgets/initial';
 import { SidePanel } from '../../widgets/SidePanel';
-import { NOT_AVAILABLE } from '../common/format';
+import { NOT_AVAILABLE } from '../../common/format';
 import type { ClientEntry } from './queries';
 import { ClientStatusBadge } from './StatusBadge';
 
@@ -20,8 +20,8 @@ export function ClientDetails({ client, onEdit, onClose }: ClientDetailsProps) {
     <SidePanel open={client !== null} title={t.viewDetails} onClose={onClose} closeLabel={t.closeLabel}>
       {client && (
         <div class="client-details">
-          <div class="md-identity">
-            <div class="md-avatar" aria-hidden="true">
+          <div class="ui-identity">
+            <div class="ui-avatar" aria-hidden="true">
               {initialOf(client.name, 'U')}
             </div>
             <div>
@@ -31,7 +31,7 @@ export function ClientDetails({ client, onEdit, onClose }: ClientDetailsProps) {
               </div>
             </div>
           </div>
-          <section class="md-block">
+          <section class="ui-block">
             <h3>{t.contactInfo}</h3>
             <p>
               {t.labelEmail} : {client.email || NOT_AVAILABLE}
@@ -45,11 +45,11 @@ export function ClientDetails({ client, onEdit, onClose }: ClientDetailsProps) {
               </p>
             )}
           </section>
-          <section class="md-block">
+          <section class="ui-block">
             <h3>{t.complianceTaxDetails}</h3>
             <p>ICE: {client.ice || NOT_AVAILABLE}</p>
           </section>
-          <section class="md-block">
+          <section class="ui-block">
             <h3>{t.billingAddress}</h3>
             {client.address ? (
               <>
@@ -60,7 +60,7 @@ export function ClientDetails({ client, onEdit, onClose }: ClientDetailsProps) {
               <p>{t.noAddressRegistered}</p>
             )}
           </section>
-          <div class="md-form-actions">
+          <div class="ui-form-actions">
             <button type="button" class="widget-button widget-button-primary" onClick={() => onEdit(client)}>
               {t.editClientProfile}
             </button>

@@ -6,8 +6,8 @@ import { useId } from 'preact/hooks';
 
 import { useLanguage } from '../../i18n/language';
 import { SearchableSelect, type SelectOption } from '../../widgets/SearchableSelect';
-import { FormFrame } from '../common/FormFrame';
-import { percentText } from '../common/format';
+import { FormFrame } from '../../common/FormFrame';
+import { percentText } from '../../common/format';
 import { CLIENT_PLACEHOLDERS } from './texts';
 import type { ClientDraft, RepresentativeOption } from './queries';
 
@@ -51,12 +51,12 @@ export function ClientForm({
   const input = (name: Exclude<keyof ClientDraft, 'commercialId'>) => ({
     id: fieldId(name),
     name,
-    class: 'md-input',
+    class: 'ui-input',
     value: draft[name],
     onInput: set(name),
   });
   const field = (name: string, label: string, control: JSX.Element) => (
-    <label class="md-field" for={fieldId(name)}>
+    <label class="ui-field" for={fieldId(name)}>
       {label}
       {control}
     </label>
@@ -95,7 +95,7 @@ export function ClientForm({
         t.labelAddress,
         <input type="text" placeholder={CLIENT_PLACEHOLDERS.address} {...input('address')} />,
       )}
-      <div class="md-field md-field-wide">
+      <div class="ui-field ui-field-wide">
         <label for={fieldId('commercial')}>{t.labelCommercial}</label>
         <SearchableSelect
           id={fieldId('commercial')}

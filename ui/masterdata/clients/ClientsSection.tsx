@@ -1,21 +1,20 @@
 // The Clients section: the list with its filter, the form, the details panel and the delete confirmation.
 // A failed load keeps what the list showed; a failed save keeps the form and everything typed.
 
-import '../common/details.css';
-
 import { useEffect, useState } from 'preact/hooks';
 
 import { currentWorkspaceId } from '../../data/attribution';
 import { useLanguage } from '../../i18n/language';
 import type { SectionInputs } from '../../shell/SectionOutlet';
-import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { RowActionsMenu } from '../../widgets/RowActionsMenu';
 import { saveFailureText } from '../../common/saveFailure';
-import { NOT_AVAILABLE } from '../common/format';
-import { ListScreenFrame } from '../common/ListScreenFrame';
-import { useFormFace } from '../common/useFormFace';
-import { useListScreen } from '../common/useListScreen';
-import { useRowDeletion } from '../common/useRowDeletion';
+import { NOT_AVAILABLE } from '../../common/format';
+import { ConfirmDelete } from '../../common/ConfirmDelete';
+import { ListScreenFrame, rowsTable } from '../../common/ListScreenFrame';
+import { recordActions } from '../../common/rowActions';
+import { useFormFace } from '../../common/useFormFace';
+import { useListScreen } from '../../common/useListScreen';
+import { useRowDeletion } from '../../common/useRowDeletion';
 import { ClientDetails } from './ClientDetails';
 import { ClientForm } from './ClientForm';
 import {
@@ -96,41 +95,50 @@ export function ClientsSection(_inputs: SectionInputs) {
       reloadLabel={t.retry}
       loading={list.loading}
       onReload={() => void list.reload()}
-      columns={[t.clientNameLabel, t.complianceInfo, t.labelClientPhone, t.city, t.statusLabel, 'Actions']}
-      rows={filterClients(list.rows, filter)}
-      renderRow={(client) => (
-        <tr key={client.id} data-client-id={client.id}>
-          <td class="client-name">{client.name}</td>
-          <td>{client.ice || NOT_AVAILABLE}</td>
-          <td>{client.phone || NOT_AVAILABLE}</td>
-          <td>{client.city || NOT_AVAILABLE}</td>
-          <td>
-            <ClientStatusBadge status={client.status} />
-          </td>
-          <td>
-            <RowActionsMenu
-              label="Actions"
-              items={[
-                { label: t.viewDetails, onSelect: () => setShown(client) },
-                { label: t.editLabel, onSelect: () => openForm(client) },
-                { label: t.deleteLabel, danger: true, onSelect: () => deletion.ask(client) },
-              ]}
-            />
-          </td>
-        </tr>
-      )}
+      table={{
+        ...rowsTable(filterClients(list.rows, filter)),
+        columns: [
+          { header: t.clientNameLabel, width: '24%' },
+          { header: t.complianceInfo, width: '19%' },
+          { header: t.labelClientPhone, width: '17%' },
+          { header: t.city, width: '15%' },
+          { header: t.statusLabel, width: '15%' },
+          { header: 'Actions', width: '10%' },
+        ],
+        rowKey: (client) => client.id,
+        rowAttributes: (client) => ({ 'data-client-id': client.id }),
+        onActivate: setShown,
+        renderCells: (client) => (
+          <>
+            <td class="client-name">{client.name}</td>
+            <td>{client.ice || NOT_AVAILABLE}</td>
+            <td>{client.phone || NOT_AVAILABLE}</td>
+            <td>{client.city || NOT_AVAILABLE}</td>
+            <td>
+              <ClientStatusBadge status={client.status} />
+            </td>
+            <td>
+              <RowActionsMenu
+                label="Actions"
+                items={recordActions(t, {
+                  view: () => setShown(client),
+                  edit: () => openForm(client),
+                  remove: () => deletion.ask(client),
+                })}
+              />
+            </td>
+          </>
+        ),
+      }}
       emptyText={texts.empty}
     >
       <ClientDetails client={shown} onEdit={(client) => openForm(client)} onClose={() => setShown(null)} />
-      <ConfirmDialog
-        open={deletion.pending !== null}
+      <ConfirmDelete
+        deletion={deletion}
         title={texts.deleteTitle}
-        message={texts.deleteMessage(deletion.pending?.name ?? '')}
+        message={(client) => texts.deleteMessage(client.name)}
         confirmLabel={texts.delete}
         cancelLabel={texts.cancel}
-        danger
-        onConfirm={() => void deletion.confirm()}
-        onCancel={deletion.cancel}
       />
     </ListScreenFrame>
   );

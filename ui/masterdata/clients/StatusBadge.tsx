@@ -1,7 +1,7 @@
 // A client's status: "Active" in green for ACTIVE, any other stored status verbatim in grey.
 
 import { useLanguage } from '../../i18n/language';
-import { ActiveBadge } from '../common/ActiveBadge';
+import { ActiveBadge } from '../../common/ActiveBadge';
 import { ACTIVE_STATUS } from './queries';
 
 export function ClientStatusBadge({ status }: { status: string }) {

@@ -2,6 +2,7 @@
 // client may be given, and the writes. Every write marks the row for synchronisation and takes its time
 // stamps from the database clock; reads leave out soft-deleted clients.
 
+import type { WriteOutcome } from '../../common/saveFailure';
 import { numberColumn } from '../../data/columns';
 import { ids } from '../../data/ids';
 import { select } from '../../data/sql';
@@ -124,11 +125,7 @@ export function draftOf(entry: ClientEntry): ClientDraft {
   };
 }
 
-export type SaveClientOutcome =
-  | { ok: true }
-  | { ok: false; error: 'nameRequired' }
-  /** `failure` is what the bridge rejected with, for the screen to word. */
-  | { ok: false; error: 'failed'; failure: unknown };
+export type SaveClientOutcome = WriteOutcome<'nameRequired'>;
 
 /**
  * Creates (`editingId` null) or updates a client. Only an empty name is refused here: a name of blanks

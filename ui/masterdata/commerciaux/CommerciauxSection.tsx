@@ -2,21 +2,20 @@
 // figures, the form, the history panel and the delete confirmation. A failed load keeps what the list
 // showed; a failed save keeps the form and everything typed.
 
-import '../common/details.css';
-
 import { useRef, useState } from 'preact/hooks';
 
 import { currentWorkspaceId } from '../../data/attribution';
 import { useLanguage } from '../../i18n/language';
 import type { SectionInputs } from '../../shell/SectionOutlet';
-import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { RowActionsMenu } from '../../widgets/RowActionsMenu';
 import { saveFailureText } from '../../common/saveFailure';
-import { madText, percentText } from '../common/format';
-import { ListScreenFrame } from '../common/ListScreenFrame';
-import { useFormFace } from '../common/useFormFace';
-import { useListScreen } from '../common/useListScreen';
-import { useRowDeletion } from '../common/useRowDeletion';
+import { madText, percentText } from '../../common/format';
+import { ConfirmDelete } from '../../common/ConfirmDelete';
+import { ListScreenFrame, rowsTable } from '../../common/ListScreenFrame';
+import { recordActions } from '../../common/rowActions';
+import { useFormFace } from '../../common/useFormFace';
+import { useListScreen } from '../../common/useListScreen';
+import { useRowDeletion } from '../../common/useRowDeletion';
 import {
   deleteRepresentative,
   draftOf,
@@ -112,55 +111,62 @@ export function CommerciauxSection(_inputs: SectionInputs) {
       reloadLabel={t.refreshLabel}
       loading={list.loading}
       onReload={() => void list.reload()}
-      columns={[
-        t.colCommercialNameShort,
-        t.colCommercialRateShort,
-        'CA HT',
-        t.pendingCommission,
-        t.labelCommissionEarned,
-        t.actions,
-      ]}
-      rows={filterRepresentatives(list.rows, filter)}
-      renderRow={(rep) => {
-        const pending = pendingCommission(rep);
-        return (
-          <tr key={rep.id} data-commercial-id={rep.id}>
-            <td>
-              <div class="commercial-name">{rep.name}</div>
-              <div class="md-secondary">
-                {rep.email ?? ''}
-                {rep.phone ? ` | ${rep.phone}` : ''}
-              </div>
-            </td>
-            <td class="commercial-rate">{percentText(rep.commission_rate, 1)}</td>
-            <td>{madText(rep.ca_ht)}</td>
-            <td class={pending > 0 ? 'md-tone-warning' : 'md-tone-muted'}>{madText(pending)}</td>
-            <td class="md-tone-success">{madText(rep.earned_commission)}</td>
-            <td>
-              <RowActionsMenu
-                label={t.actions}
-                items={[
-                  { label: t.historyLabel, onSelect: () => void showHistory(rep) },
-                  { label: t.editLabel, onSelect: () => openForm(rep) },
-                  { label: t.deleteLabel, danger: true, onSelect: () => deletion.ask(rep) },
-                ]}
-              />
-            </td>
-          </tr>
-        );
+      table={{
+        ...rowsTable(filterRepresentatives(list.rows, filter)),
+        columns: [
+          { header: t.colCommercialNameShort, width: '28%' },
+          { header: t.colCommercialRateShort, width: '10%', numeric: true },
+          { header: 'CA HT', width: '16%', numeric: true },
+          { header: t.pendingCommission, width: '16%', numeric: true },
+          { header: t.labelCommissionEarned, width: '16%', numeric: true },
+          { header: t.actions, width: '14%' },
+        ],
+        rowKey: (rep) => rep.id,
+        rowAttributes: (rep) => ({ 'data-commercial-id': rep.id }),
+        onActivate: (rep) => void showHistory(rep),
+        renderCells: (rep) => {
+          const pending = pendingCommission(rep);
+          return (
+            <>
+              <td>
+                <div class="ui-cell-stack">
+                  <span class="commercial-name">{rep.name}</span>
+                  <span class="ui-secondary">
+                    {rep.email ?? ''}
+                    {rep.phone ? ` | ${rep.phone}` : ''}
+                  </span>
+                </div>
+              </td>
+              <td class="commercial-rate is-numeric">{percentText(rep.commission_rate, 1)}</td>
+              <td class="is-numeric">{madText(rep.ca_ht)}</td>
+              <td class={`is-numeric ${pending > 0 ? 'ui-tone-warning' : 'ui-tone-muted'}`}>
+                {madText(pending)}
+              </td>
+              <td class="is-numeric ui-tone-success">{madText(rep.earned_commission)}</td>
+              <td>
+                <RowActionsMenu
+                  label={t.actions}
+                  items={recordActions(t, {
+                    view: () => void showHistory(rep),
+                    viewLabel: t.historyLabel,
+                    edit: () => openForm(rep),
+                    remove: () => deletion.ask(rep),
+                  })}
+                />
+              </td>
+            </>
+          );
+        },
       }}
       emptyText={t.noSalesRepFound}
     >
       <RepresentativeDetails representative={shown} history={history} onClose={closeHistory} />
-      <ConfirmDialog
-        open={deletion.pending !== null}
+      <ConfirmDelete
+        deletion={deletion}
         title={texts.deleteTitle}
-        message={texts.deleteMessage(deletion.pending?.name ?? '')}
+        message={(rep) => texts.deleteMessage(rep.name)}
         confirmLabel={texts.delete}
         cancelLabel={texts.cancel}
-        danger
-        onConfirm={() => void deletion.confirm()}
-        onCancel={deletion.cancel}
       />
     </ListScreenFrame>
   );

@@ -3,8 +3,8 @@
 import { useLanguage } from '../../i18n/language';
 import { initialOf } from '../../widgets/initial';
 import { SidePanel } from '../../widgets/SidePanel';
-import { ActiveBadge } from '../common/ActiveBadge';
-import { madText, NOT_AVAILABLE, percentText } from '../common/format';
+import { ActiveBadge } from '../../common/ActiveBadge';
+import { madText, NOT_AVAILABLE, percentText } from '../../common/format';
 import {
   historyDate,
   type HistoryEntry,
@@ -20,7 +20,7 @@ export interface RepresentativeDetailsProps {
   onClose: () => void;
 }
 
-const BADGE_TONES = { paid: 'md-badge-green', partial: 'md-badge-amber', unpaid: 'md-badge-red' } as const;
+const BADGE_TONES = { paid: 'ui-badge-green', partial: 'ui-badge-amber', unpaid: 'ui-badge-red' } as const;
 
 export function RepresentativeDetails({ representative: rep, history, onClose }: RepresentativeDetailsProps) {
   const { t } = useLanguage();
@@ -30,8 +30,8 @@ export function RepresentativeDetails({ representative: rep, history, onClose }:
     <SidePanel open={rep !== null} title={t.historyLabel} onClose={onClose} closeLabel={t.closeLabel}>
       {rep && (
         <div class="commercial-details">
-          <div class="md-identity">
-            <div class="md-avatar" aria-hidden="true">
+          <div class="ui-identity">
+            <div class="ui-avatar" aria-hidden="true">
               {initialOf(rep.name, 'U')}
             </div>
             <div>
@@ -45,25 +45,25 @@ export function RepresentativeDetails({ representative: rep, history, onClose }:
               </div>
             </div>
           </div>
-          <div class="md-tiles">
-            <div class="md-tile">
+          <div class="ui-tiles">
+            <div class="ui-tile">
               {t.revenueHtLabel}
               <strong>{madText(rep.ca_ht)}</strong>
             </div>
-            <div class="md-tile">
+            <div class="ui-tile">
               {t.labelCommissionRate}
               <strong>{percentText(rep.commission_rate, 1)}</strong>
             </div>
-            <div class="md-tile">
+            <div class="ui-tile">
               {t.pendingCommission}
-              <strong class="md-tone-warning">{madText(pendingCommission(rep))}</strong>
+              <strong class="ui-tone-warning">{madText(pendingCommission(rep))}</strong>
             </div>
-            <div class="md-tile">
+            <div class="ui-tile">
               {t.labelCommissionEarned}
-              <strong class="md-tone-success">{madText(rep.earned_commission)}</strong>
+              <strong class="ui-tone-success">{madText(rep.earned_commission)}</strong>
             </div>
           </div>
-          <section class="md-block">
+          <section class="ui-block">
             <p>
               {t.labelEmail} : {rep.email || NOT_AVAILABLE}
             </p>
@@ -71,14 +71,14 @@ export function RepresentativeDetails({ representative: rep, history, onClose }:
               {t.labelPhone} : {rep.phone || NOT_AVAILABLE}
             </p>
           </section>
-          <section class="md-block">
+          <section class="ui-block">
             <h3>{t.associatedInvoices}</h3>
             {history === null ? (
-              <p class="md-secondary">{t.loadingHistory}</p>
+              <p class="ui-secondary">{t.loadingHistory}</p>
             ) : history.length === 0 ? (
-              <p class="md-secondary">{t.noInvoicesFoundForRep}</p>
+              <p class="ui-secondary">{t.noInvoicesFoundForRep}</p>
             ) : (
-              <table class="md-table commercial-history">
+              <table class="ui-table commercial-history">
                 <thead>
                   <tr>
                     <th>{t.colCode}</th>
@@ -98,7 +98,7 @@ export function RepresentativeDetails({ representative: rep, history, onClose }:
                         <td>{madText(doc.total)}</td>
                         <td>{madText(doc.commission_amount)}</td>
                         <td>
-                          <span class={`md-badge ${BADGE_TONES[badge]}`}>{badgeLabels[badge]}</span>
+                          <span class={`ui-badge ${BADGE_TONES[badge]}`}>{badgeLabels[badge]}</span>
                         </td>
                       </tr>
                     );
@@ -107,7 +107,7 @@ export function RepresentativeDetails({ representative: rep, history, onClose }:
               </table>
             )}
           </section>
-          <div class="md-form-actions">
+          <div class="ui-form-actions">
             <button type="button" class="widget-button" onClick={onClose}>
               {t.closeLabel}
             </button>

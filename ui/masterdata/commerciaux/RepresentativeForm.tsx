@@ -4,7 +4,7 @@
 import { useId } from 'preact/hooks';
 
 import { useLanguage } from '../../i18n/language';
-import { FormFrame } from '../common/FormFrame';
+import { FormFrame } from '../../common/FormFrame';
 import type { RepresentativeDraft } from './queries';
 import { REPRESENTATIVE_PLACEHOLDERS } from './texts';
 
@@ -33,7 +33,7 @@ export function RepresentativeForm({
   const text = (name: 'name' | 'ratePercent' | 'email' | 'phone') => ({
     id: fieldId(name),
     name,
-    class: 'md-input',
+    class: 'ui-input',
     value: draft[name],
     onInput: (event: Event) =>
       onChange({ ...draft, [name]: (event.currentTarget as HTMLInputElement).value }),
@@ -50,7 +50,7 @@ export function RepresentativeForm({
       onSubmit={onSubmit}
       onClose={onClose}
     >
-      <label class="md-field" for={fieldId('name')}>
+      <label class="ui-field" for={fieldId('name')}>
         {t.salesRepNameRequiredLabel}
         <input
           type="text"
@@ -59,7 +59,7 @@ export function RepresentativeForm({
           {...text('name')}
         />
       </label>
-      <label class="md-field" for={fieldId('ratePercent')}>
+      <label class="ui-field" for={fieldId('ratePercent')}>
         {t.defaultCommissionLabel}
         <input
           type="number"
@@ -75,15 +75,15 @@ export function RepresentativeForm({
           }}
         />
       </label>
-      <label class="md-field" for={fieldId('email')}>
+      <label class="ui-field" for={fieldId('email')}>
         {t.labelCommercialEmail}
         <input type="email" placeholder={REPRESENTATIVE_PLACEHOLDERS.email} {...text('email')} />
       </label>
-      <label class="md-field" for={fieldId('phone')}>
+      <label class="ui-field" for={fieldId('phone')}>
         {t.labelCommercialPhone}
         <input type="tel" placeholder={REPRESENTATIVE_PLACEHOLDERS.phone} {...text('phone')} />
       </label>
-      <label class="md-check md-field-wide">
+      <label class="ui-check ui-field-wide">
         <input
           type="checkbox"
           name="isActive"

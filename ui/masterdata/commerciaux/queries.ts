@@ -4,6 +4,7 @@
 
 import { ids } from '../../data/ids';
 import { fromCentimes, toCentimes } from '../../common/money';
+import type { WriteOutcome } from '../../common/saveFailure';
 import { flagColumn, numberColumn, textColumn } from '../../data/columns';
 import { select } from '../../data/sql';
 import { insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
@@ -175,11 +176,7 @@ export function rateFraction(ratePercent: string): number {
   return Number.isFinite(percent) ? percent / 100 : 0;
 }
 
-export type SaveRepresentativeOutcome =
-  | { ok: true }
-  | { ok: false; error: 'nameRequired' }
-  /** `failure` is what the bridge rejected with, for the screen to word. */
-  | { ok: false; error: 'failed'; failure: unknown };
+export type SaveRepresentativeOutcome = WriteOutcome<'nameRequired'>;
 
 /** Creates (`editingId` null) or updates a representative; an empty e-mail or phone is stored as NULL. */
 export async function saveRepresentative(

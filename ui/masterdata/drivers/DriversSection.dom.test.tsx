@@ -11,7 +11,7 @@ import { LocalSettings, SETTING_KEYS } from '../../data/settings';
 import { LanguageProvider } from '../../i18n/language';
 import { harnessAvailable, type Harness } from '../../testing/harness';
 import { MemoryStorage } from '../../testing/memoryStorage';
-import { startDomHarness } from '../common/domHarness';
+import { startDomHarness } from '../../testing/domHarness';
 import { DriversSection } from './DriversSection';
 
 let container: HTMLElement;
@@ -85,20 +85,20 @@ describe.skipIf(!harnessAvailable())('the drivers screen', () => {
     await type('name', 'Karim Bennani');
     await type('phone', '   ');
     await submit();
-    expect($('.md-banner')?.textContent).toBe('Please fill out all fields.');
+    expect($('.ui-banner')?.textContent).toBe('Please fill out all fields.');
 
     await type('licensePlate', '12-A-3456');
     // No workspaces row yet: the database refuses the driver; the banner gives the cause after its sentence.
     vi.spyOn(console, 'error').mockImplementation(() => {});
     await submit();
-    await settle(() => /FOREIGN KEY/.test($('.md-banner')?.textContent ?? ''));
-    expect($('.md-banner')?.textContent).toBe('Failed to save driver. (FOREIGN KEY constraint failed)');
+    await settle(() => /FOREIGN KEY/.test($('.ui-banner')?.textContent ?? ''));
+    expect($('.ui-banner')?.textContent).toBe('Failed to save driver. (FOREIGN KEY constraint failed)');
 
     await click(button('Cancel'));
     expect($('form')).toBeNull();
     await click(button('+ Add Offline Driver'));
     expect(fieldValues()).toEqual(['Karim Bennani', '   ', '12-A-3456']);
-    expect($('.md-banner')?.textContent).toBe('Failed to save driver. (FOREIGN KEY constraint failed)');
+    expect($('.ui-banner')?.textContent).toBe('Failed to save driver. (FOREIGN KEY constraint failed)');
 
     await execute(
       `INSERT INTO workspaces (id, name, created_at, updated_at)
@@ -112,7 +112,7 @@ describe.skipIf(!harnessAvailable())('the drivers screen', () => {
     ]);
     await click(button('+ Add Offline Driver'));
     expect(fieldValues()).toEqual(['', '', '']);
-    expect($('.md-banner')).toBeNull();
+    expect($('.ui-banner')).toBeNull();
   });
 
   it('keeps the rows it shows when a reload fails, and logs the failure', async () => {

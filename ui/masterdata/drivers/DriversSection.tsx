@@ -9,11 +9,11 @@ import { saveFailureText } from '../../common/saveFailure';
 import { currentWorkspaceId } from '../../data/attribution';
 import { ids } from '../../data/ids';
 import { label, useLanguage } from '../../i18n/language';
-import { ActiveBadge } from '../common/ActiveBadge';
-import { FormFrame } from '../common/FormFrame';
-import { ListScreenFrame } from '../common/ListScreenFrame';
-import { useFormFace } from '../common/useFormFace';
-import { useListScreen } from '../common/useListScreen';
+import { ActiveBadge } from '../../common/ActiveBadge';
+import { FormFrame } from '../../common/FormFrame';
+import { ListScreenFrame, rowsTable } from '../../common/ListScreenFrame';
+import { useFormFace } from '../../common/useFormFace';
+import { useListScreen } from '../../common/useListScreen';
 import { createDriver, filterDrivers, isIncomplete, listDrivers, type NewDriver } from './queries';
 import { DRIVER_TEXTS } from './texts';
 
@@ -65,28 +65,32 @@ export function DriversSection(): JSX.Element {
       reloadLabel={label(t, 'retry', texts.refresh)}
       loading={list.loading}
       onReload={() => void list.reload()}
-      columns={[
-        label(t, 'labelDriverName', texts.columnName),
-        label(t, 'labelDriverPhone', texts.columnPhone),
-        label(t, 'labelDriverLicensePlate', texts.columnPlate),
-        label(t, 'labelDriverStatus', texts.columnStatus),
-      ]}
-      rows={filterDrivers(list.rows, search)}
-      renderRow={(driver) => (
-        <tr key={driver.id} data-driver-id={driver.id}>
-          <td>{driver.name}</td>
-          <td>{driver.phone}</td>
-          <td>{driver.license_plate}</td>
-          <td>
-            <ActiveBadge
-              active={Boolean(driver.is_active)}
-              activeLabel={t.driverActif}
-              inactiveLabel={t.driverInactif}
-              inactiveTone="red"
-            />
-          </td>
-        </tr>
-      )}
+      table={{
+        ...rowsTable(filterDrivers(list.rows, search)),
+        columns: [
+          { header: label(t, 'labelDriverName', texts.columnName), width: '32%' },
+          { header: label(t, 'labelDriverPhone', texts.columnPhone), width: '24%' },
+          { header: label(t, 'labelDriverLicensePlate', texts.columnPlate), width: '24%' },
+          { header: label(t, 'labelDriverStatus', texts.columnStatus), width: '20%' },
+        ],
+        rowKey: (driver) => driver.id,
+        rowAttributes: (driver) => ({ 'data-driver-id': driver.id }),
+        renderCells: (driver) => (
+          <>
+            <td>{driver.name}</td>
+            <td>{driver.phone}</td>
+            <td>{driver.license_plate}</td>
+            <td>
+              <ActiveBadge
+                active={Boolean(driver.is_active)}
+                activeLabel={t.driverActif}
+                inactiveLabel={t.driverInactif}
+                inactiveTone="red"
+              />
+            </td>
+          </>
+        ),
+      }}
       emptyText={texts.noDrivers}
     />
   );
@@ -105,10 +109,10 @@ function DriverForm({ draft, banner, saving, onChange, onSubmit, onClose }: Driv
   const { lang } = useLanguage();
   const texts = DRIVER_TEXTS[lang];
   const field = (key: keyof NewDriver, text: string, placeholder: string) => (
-    <label class="md-field">
+    <label class="ui-field">
       {text}
       <input
-        class="md-input"
+        class="ui-input"
         name={key}
         type="text"
         required

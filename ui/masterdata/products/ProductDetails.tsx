@@ -5,8 +5,8 @@ import type { JSX } from 'preact';
 import { useLanguage } from '../../i18n/language';
 import { initialOf } from '../../widgets/initial';
 import { SidePanel } from '../../widgets/SidePanel';
-import { ActiveBadge } from '../common/ActiveBadge';
-import { madText, percentText } from '../common/format';
+import { ActiveBadge } from '../../common/ActiveBadge';
+import { madText, percentText } from '../../common/format';
 import { stockText } from './display';
 import type { ProductRow } from './queries';
 
@@ -70,7 +70,7 @@ export function ProductDetails({ product, onEdit, onClose }: ProductDetailsProps
             ))}
           </div>
         </section>
-        <div class="md-form-actions">
+        <div class="ui-form-actions">
           <button type="button" class="widget-button widget-button-primary" onClick={() => onEdit(product)}>
             {t.editProductDetails}
           </button>

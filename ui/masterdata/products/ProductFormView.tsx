@@ -6,7 +6,7 @@ import { useId } from 'preact/hooks';
 
 import { useLanguage } from '../../i18n/language';
 import { SearchableSelect } from '../../widgets/SearchableSelect';
-import { FormFrame } from '../common/FormFrame';
+import { FormFrame } from '../../common/FormFrame';
 import { type ProductForm, VAT_CHOICES } from './productForm';
 import { FIELD_PLACEHOLDERS } from './texts';
 
@@ -46,10 +46,10 @@ export function ProductFormView(props: ProductFormViewProps): JSX.Element {
       onSubmit={props.onSubmit}
       onClose={props.onClose}
     >
-      <label class="md-field">
+      <label class="ui-field">
         {t.skuItemCode}
         <input
-          class="md-input"
+          class="ui-input"
           name="sku"
           type="text"
           required
@@ -58,10 +58,10 @@ export function ProductFormView(props: ProductFormViewProps): JSX.Element {
           onInput={typed('sku')}
         />
       </label>
-      <label class="md-field">
+      <label class="ui-field">
         {t.designationDescription}
         <input
-          class="md-input"
+          class="ui-input"
           name="designation"
           type="text"
           required
@@ -70,10 +70,10 @@ export function ProductFormView(props: ProductFormViewProps): JSX.Element {
           onInput={typed('designation')}
         />
       </label>
-      <label class="md-field">
+      <label class="ui-field">
         {t.basePriceHt}
         <input
-          class="md-input"
+          class="ui-input"
           name="price"
           type="number"
           step="0.01"
@@ -84,7 +84,7 @@ export function ProductFormView(props: ProductFormViewProps): JSX.Element {
           onFocus={(event) => clearZeroOrSelect(event, () => set({ price: '' }))}
         />
       </label>
-      <div class="md-field">
+      <div class="ui-field">
         <label for={`${id}-vat`}>{t.vatRatePercent}</label>
         <SearchableSelect
           id={`${id}-vat`}
@@ -93,10 +93,10 @@ export function ProductFormView(props: ProductFormViewProps): JSX.Element {
           onChange={(vat) => set({ vat })}
         />
       </div>
-      <label class="md-field">
+      <label class="ui-field">
         {t.unitLabel}
         <input
-          class="md-input"
+          class="ui-input"
           name="unit"
           type="text"
           placeholder={FIELD_PLACEHOLDERS.unit}
@@ -104,10 +104,10 @@ export function ProductFormView(props: ProductFormViewProps): JSX.Element {
           onInput={typed('unit')}
         />
       </label>
-      <label class="md-field">
+      <label class="ui-field">
         {t.initialStockQty}
         <input
-          class="md-input"
+          class="ui-input"
           name="stock"
           type="number"
           // Any step: a fractional entry is accepted and keeps its whole part on saving.

@@ -11,7 +11,7 @@ import { LocalSettings, SETTING_KEYS } from '../../data/settings';
 import { LanguageProvider } from '../../i18n/language';
 import { harnessAvailable, type Harness } from '../../testing/harness';
 import { MemoryStorage } from '../../testing/memoryStorage';
-import { startDomHarness } from '../common/domHarness';
+import { startDomHarness } from '../../testing/domHarness';
 import { ProductsSection, type ProductsSectionProps } from './ProductsSection';
 
 let container: HTMLElement;
@@ -95,25 +95,27 @@ describe.skipIf(!harnessAvailable())('the products screen', () => {
     vi.restoreAllMocks();
   });
 
-  it('takes each search text the shell hands over and gives it back, so a repeat counts again', async () => {
-    const onClearSearch = vi.fn();
-    await mount({ initialSearch: 'OLIV', onClearSearch });
+  it('takes each search intent once and says so, so a repeat of the same code counts again', async () => {
+    const onIntentTaken = vi.fn();
+    const search = (id: number, text: string) => ({ id, intent: { kind: 'search' as const, text } });
+    await mount({ intent: search(1, 'OLIV'), onIntentTaken });
     expect(searchField().value).toBe('OLIV');
-    expect(onClearSearch).toHaveBeenCalledTimes(1);
+    expect(onIntentTaken).toHaveBeenCalledWith(1);
 
-    await mount({ initialSearch: '', onClearSearch });
     await type(searchField(), 'typed by hand');
-    await mount({ initialSearch: '', onClearSearch });
+    await mount({ intent: search(1, 'OLIV'), onIntentTaken });
+    await mount({ intent: null, onIntentTaken });
     expect(searchField().value).toBe('typed by hand');
+    expect(onIntentTaken).toHaveBeenCalledTimes(1);
 
-    await mount({ initialSearch: 'OLIV', onClearSearch });
+    await mount({ intent: search(2, 'OLIV'), onIntentTaken });
     expect(searchField().value).toBe('OLIV');
-    expect(onClearSearch).toHaveBeenCalledTimes(2);
+    expect(onIntentTaken).toHaveBeenLastCalledWith(2);
   });
 
   it('keeps the rows it shows when a reload fails, and logs the failure', async () => {
     await insertProduct('prod-1', 'SUC-1K', 'Sucre');
-    await mount({ initialSearch: '', onClearSearch: () => {} });
+    await mount({ intent: null, onIntentTaken: () => {} });
     await settle(() => skus().length === 1);
     expect(skus()).toEqual(['SUC-1K']);
 
@@ -130,7 +132,7 @@ describe.skipIf(!harnessAvailable())('the products screen', () => {
   });
 
   it('shows a refused save in the banner with the form as typed, then saves once the cause is gone', async () => {
-    await mount({ initialSearch: '', onClearSearch: () => {} });
+    await mount({ intent: null, onIntentTaken: () => {} });
     await click(button('+ Ajouter un Produit'));
     const field = (name: string) => $<HTMLInputElement>(`input[name="${name}"]`)!;
     await type(field('sku'), 'HUIL-OLIV-1L');
@@ -140,8 +142,8 @@ describe.skipIf(!harnessAvailable())('the products screen', () => {
     // No workspaces row yet: the database refuses the new product.
     vi.spyOn(console, 'error').mockImplementation(() => {});
     await submit();
-    await settle(() => $('.md-banner') !== null);
-    expect($('.md-banner')?.textContent).toBe(
+    await settle(() => $('.ui-banner') !== null);
+    expect($('.ui-banner')?.textContent).toBe(
       "Échec de l'enregistrement du produit. (FOREIGN KEY constraint failed)",
     );
     expect([field('sku').value, field('designation').value, field('price').value]).toEqual([
@@ -161,12 +163,12 @@ describe.skipIf(!harnessAvailable())('the products screen', () => {
 
   it('edits and deletes through the row menu', async () => {
     await insertProduct('prod-1', 'SUC-1K', 'Sucre');
-    await mount({ initialSearch: '', onClearSearch: () => {} });
+    await mount({ intent: null, onIntentTaken: () => {} });
     await settle(() => skus().length === 1);
 
     await click($('.rowmenu-button')!);
     await click(button('Modifier'));
-    expect($('.md-form-title')?.textContent).toBe('Modifier le Produit Hors Ligne');
+    expect($('.ui-form-title')?.textContent).toBe('Modifier le Produit Hors Ligne');
     await type($<HTMLInputElement>('input[name="designation"]')!, 'Sucre en morceaux');
     await submit();
     await settle(() => $('tbody tr[data-product-id] td:nth-child(2)')?.textContent === 'Sucre en morceaux');

@@ -4,61 +4,60 @@
 import './products.css';
 
 import type { JSX } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 
 import { saveFailureText } from '../../common/saveFailure';
 import { currentWorkspaceId } from '../../data/attribution';
 import { ids } from '../../data/ids';
-import { label, useLanguage } from '../../i18n/language';
-import type { SectionInputs } from '../../shell/SectionOutlet';
-import { ConfirmDialog } from '../../widgets/ConfirmDialog';
+import { useLanguage } from '../../i18n/language';
+import { type IntentInputs, useSectionIntent } from '../../shell/intents';
 import { RowActionsMenu } from '../../widgets/RowActionsMenu';
-import { madText, percentText } from '../common/format';
-import { ListScreenFrame } from '../common/ListScreenFrame';
-import { useFormFace } from '../common/useFormFace';
-import { useListScreen } from '../common/useListScreen';
-import { useRowDeletion } from '../common/useRowDeletion';
+import { madText, percentText } from '../../common/format';
+import { ConfirmDelete } from '../../common/ConfirmDelete';
+import { ListScreenFrame } from '../../common/ListScreenFrame';
+import { recordActions } from '../../common/rowActions';
+import { useFormFace } from '../../common/useFormFace';
+import { useWindowedList, type WindowedSource } from '../../common/useWindowedList';
+import { useRowDeletion } from '../../common/useRowDeletion';
 import { stockText } from './display';
 import { ProductActiveBadge, ProductDetails } from './ProductDetails';
 import { creationForm, editForm, EMPTY_FORM, valuesFrom } from './productForm';
 import { ProductFormView } from './ProductFormView';
 import {
+  countProducts,
   createProduct,
   deleteProduct,
-  filterProducts,
-  listProducts,
   type ProductRow,
+  productsPage,
   updateProduct,
 } from './queries';
 import { PRODUCT_TEXTS } from './texts';
 
-export type ProductsSectionProps = Pick<SectionInputs, 'initialSearch' | 'onClearSearch'>;
+export type ProductsSectionProps = IntentInputs;
 
 const emptyForm = () => EMPTY_FORM;
 
-export function ProductsSection({ initialSearch, onClearSearch }: ProductsSectionProps): JSX.Element {
+const PRODUCT_SOURCE: WindowedSource<ProductRow> = { count: countProducts, page: productsPage };
+
+export function ProductsSection(inputs: ProductsSectionProps): JSX.Element {
   const { lang, t } = useLanguage();
   const texts = PRODUCT_TEXTS[lang];
-  const list = useListScreen(listProducts, 'Failed to fetch products:');
+  const [search, setSearch] = useState('');
+  // The catalogue may hold tens of thousands of products: the database filters, the table reads pages.
+  const list = useWindowedList(PRODUCT_SOURCE, search, 'Failed to fetch products:');
   const form = useFormFace(emptyForm, list.reload);
   const deletion = useRowDeletion(
     (product: ProductRow) => deleteProduct(product.id),
     'Failed to delete product:',
     list.reload,
   );
-  const [search, setSearch] = useState(initialSearch);
   const [editTarget, setEditTarget] = useState<ProductRow | null>(null);
   const [details, setDetails] = useState<ProductRow | null>(null);
 
-  // A scan or the palette hands over a search text. It is taken and then given back to the shell, so the
-  // same code scanned again later is a new value that replaces whatever the user typed meanwhile.
-  const clearSearch = useRef(onClearSearch);
-  clearSearch.current = onClearSearch;
-  useEffect(() => {
-    if (initialSearch === '') return;
-    setSearch(initialSearch);
-    clearSearch.current();
-  }, [initialSearch]);
+  // A scan or the palette hands over a search text; it replaces whatever the user typed meanwhile.
+  useSectionIntent(inputs, (intent) => {
+    if (intent.kind === 'search') setSearch(intent.text);
+  });
 
   const openCreation = () => {
     setEditTarget(null);
@@ -110,48 +109,53 @@ export function ProductsSection({ initialSearch, onClearSearch }: ProductsSectio
       reloadLabel={t.retry}
       loading={list.loading}
       onReload={() => void list.reload()}
-      columns={['SKU', t.itemDescription, t.unitPrice, t.vatLabel, 'Stock', t.statusLabel, 'Actions']}
-      rows={filterProducts(list.rows, search)}
-      renderRow={(product) => (
-        <tr key={product.id} data-product-id={product.id}>
-          <td class="product-sku">{product.sku}</td>
-          <td>{product.designation}</td>
-          <td>{madText(product.base_price_ht, 'before')}</td>
-          <td>{percentText(product.vat_rate, 0)}</td>
-          <td>{stockText(product, t.unitUnits)}</td>
-          <td>
-            <ProductActiveBadge product={product} />
-          </td>
-          <td>
-            <RowActionsMenu
-              items={[
-                {
-                  label: label(t, 'viewDetails', 'Voir les détails'),
-                  onSelect: () => setDetails(product),
-                },
-                { label: label(t, 'editLabel', 'Modifier'), onSelect: () => openEdit(product) },
-                {
-                  label: label(t, 'deleteLabel', 'Supprimer'),
-                  danger: true,
-                  onSelect: () => deletion.ask(product),
-                },
-              ]}
-            />
-          </td>
-        </tr>
-      )}
+      table={{
+        rowCount: list.rowCount,
+        rowAt: list.rowAt,
+        onRangeChange: list.onRangeChange,
+        columns: [
+          { header: 'SKU', width: '15%' },
+          { header: t.itemDescription, width: '28%' },
+          { header: t.unitPrice, width: '13%', numeric: true },
+          { header: t.vatLabel, width: '11%', numeric: true },
+          { header: 'Stock', width: '12%', numeric: true },
+          { header: t.statusLabel, width: '12%' },
+          { header: 'Actions', width: '9%' },
+        ],
+        rowKey: (product) => product.id,
+        rowAttributes: (product) => ({ 'data-product-id': product.id }),
+        onActivate: setDetails,
+        renderCells: (product) => (
+          <>
+            <td class="product-sku">{product.sku}</td>
+            <td>{product.designation}</td>
+            <td class="is-numeric">{madText(product.base_price_ht, 'before')}</td>
+            <td class="is-numeric">{percentText(product.vat_rate, 0)}</td>
+            <td class="is-numeric">{stockText(product, t.unitUnits)}</td>
+            <td>
+              <ProductActiveBadge product={product} />
+            </td>
+            <td>
+              <RowActionsMenu
+                items={recordActions(t, {
+                  view: () => setDetails(product),
+                  edit: () => openEdit(product),
+                  remove: () => deletion.ask(product),
+                })}
+              />
+            </td>
+          </>
+        ),
+      }}
       emptyText={texts.noProducts}
     >
       <ProductDetails product={details} onEdit={openEdit} onClose={() => setDetails(null)} />
-      <ConfirmDialog
-        open={deletion.pending !== null}
+      <ConfirmDelete
+        deletion={deletion}
         title={texts.deleteTitle}
-        message={texts.deleteMessage(deletion.pending?.designation ?? '')}
-        cancelLabel={texts.deleteCancel}
+        message={(product) => texts.deleteMessage(product.designation)}
         confirmLabel={texts.deleteConfirm}
-        danger
-        onCancel={deletion.cancel}
-        onConfirm={() => void deletion.confirm()}
+        cancelLabel={texts.deleteCancel}
       />
     </ListScreenFrame>
   );

@@ -9,8 +9,8 @@ import { creationForm, editForm, EMPTY_FORM, type ProductForm, valuesFrom } from
 import {
   createProduct,
   deleteProduct,
-  filterProducts,
-  listProducts,
+  countProducts,
+  productsPage,
   type ProductRow,
   updateProduct,
 } from './queries';
@@ -26,25 +26,6 @@ const row = (sku: string, designation: string): ProductRow => ({
   unit: 'pièce',
   stock: 0,
   is_active: true,
-});
-
-describe('filtering the list', () => {
-  const rows = [
-    row('HUIL-1L', "Huile d'Olive 1 Litre"),
-    row('SAV-OLIV-5', 'Savon noir'),
-    row('SUC-1K', 'Sucre en morceaux'),
-  ];
-
-  it.each([
-    ['', ['HUIL-1L', 'SAV-OLIV-5', 'SUC-1K']],
-    ['oliv', ['HUIL-1L', 'SAV-OLIV-5']],
-    ['OLIV', ['HUIL-1L', 'SAV-OLIV-5']],
-    ['suc-1', ['SUC-1K']],
-    ['MORCEAUX', ['SUC-1K']],
-    ['café', []],
-  ])('%j keeps %j', (text, skus) => {
-    expect(filterProducts(rows, text).map((product) => product.sku)).toEqual(skus);
-  });
 });
 
 describe('the form texts', () => {
@@ -172,7 +153,7 @@ describe.skipIf(!harnessAvailable())('the catalogue on the database', () => {
     await save('prod-d', 'ws-2', { ...product, sku: 'MM-1' });
     await deleteProduct('prod-c');
 
-    const listed = await listProducts();
+    const listed = await productsPage('', 0, -1);
     expect(listed.map((entry) => [entry.id, entry.sku])).toEqual([
       ['prod-b', 'AA-1'],
       ['prod-d', 'MM-1'],
@@ -193,13 +174,45 @@ describe.skipIf(!harnessAvailable())('the catalogue on the database', () => {
     expect(deleted?.is_dirty).toBe(1);
   });
 
+  it.each([
+    ['', ['HUIL-1L', 'SAV-OLIV-5', 'SUC-1K', 'X_50%']],
+    ['oliv', ['HUIL-1L', 'SAV-OLIV-5']],
+    ['OLIV', ['HUIL-1L', 'SAV-OLIV-5']],
+    ['suc-1', ['SUC-1K']],
+    ['MORCEAUX', ['SUC-1K']],
+    ['%', ['X_50%']],
+    ['_', ['X_50%']],
+    ['café', []],
+  ])('filters %j in the database, keeping %j', async (text, skus) => {
+    const product = { ...creationForm(''), price: '1' };
+    await save('p-1', 'ws-1', { ...product, sku: 'SUC-1K', designation: 'Sucre en morceaux' });
+    await save('p-2', 'ws-1', { ...product, sku: 'HUIL-1L', designation: "Huile d'Olive 1 Litre" });
+    await save('p-3', 'ws-2', { ...product, sku: 'SAV-OLIV-5', designation: 'Savon noir' });
+    await save('p-4', 'ws-2', { ...product, sku: 'X_50%', designation: 'Remise' });
+    expect((await productsPage(text, 0, -1)).map((entry) => entry.sku)).toEqual(skus);
+    expect(await countProducts(text)).toBe(skus.length);
+  });
+
+  it('reads a filtered list in pages that neither overlap nor skip, duplicates of a SKU included', async () => {
+    const product = { ...creationForm(''), designation: 'D', price: '1' };
+    for (const [index, sku] of ['B', 'A', 'B', 'C', 'B'].entries()) {
+      await save(`p-${index}`, 'ws-1', { ...product, sku });
+    }
+    const pages = [await productsPage('', 0, 2), await productsPage('', 2, 2), await productsPage('', 4, 2)];
+    expect(pages.map((page) => page.map((entry) => entry.id))).toEqual([
+      ['p-1', 'p-0'],
+      ['p-2', 'p-4'],
+      ['p-3'],
+    ]);
+  });
+
   it('saves an edit over the row, marking it dirty again and keeping its creation', async () => {
     await execute(
       `INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, vat_rate, unit, stock,
                              is_dirty, created_at, updated_at)
        VALUES ('prod-s', 'ws-1', 'OLD', 'Old', 9, 0.055, NULL, 4, 0, '2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z')`,
     );
-    const [synced] = await listProducts();
+    const [synced] = await productsPage('', 0, -1);
     const form = editForm(synced as ProductRow);
     const check = valuesFrom({ ...form, designation: 'New', price: '10.25', stock: '-3' });
     if (!check.ok) throw new Error('form refused');

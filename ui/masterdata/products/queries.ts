@@ -3,6 +3,7 @@
 // pickers and scans see every product of the file, so this list does too).
 
 import { flagColumn, numberColumn, optionalNumberColumn } from '../../data/columns';
+import { containsPattern } from '../../data/like';
 import { select } from '../../data/sql';
 import { type Columns, insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
@@ -44,25 +45,33 @@ function toProductRow(row: StoredProduct): ProductRow {
   };
 }
 
-export async function listProducts(): Promise<ProductRow[]> {
-  const rows = await select<StoredProduct>(
-    `SELECT id, sku, designation, base_price_ht, vat_rate, unit, stock, is_active
-       FROM products
-      WHERE deleted_at IS NULL
-      ORDER BY sku ASC`,
-  );
-  return rows.map(toProductRow);
+// The filter: every row for an empty text, else the rows whose SKU or designation contains it. LIKE
+// ignores the case of ASCII letters only, so "oliv" finds "OLIV" but "é" does not find "É".
+const FILTERED = `FROM products
+  WHERE deleted_at IS NULL
+    AND ($1 = '' OR sku LIKE $2 ESCAPE '\\' OR designation LIKE $2 ESCAPE '\\')`;
+
+/** How many products (of every workspace, not deleted) pass `filter`. */
+export async function countProducts(filter: string): Promise<number> {
+  const [row] = await select<{ count: unknown }>(`SELECT COUNT(*) AS count ${FILTERED}`, [
+    filter,
+    containsPattern(filter),
+  ]);
+  return numberColumn(row?.count);
 }
 
-/** The rows whose SKU or designation contains `text`, ignoring case; all rows for an empty text. */
-export function filterProducts(rows: readonly ProductRow[], text: string): readonly ProductRow[] {
-  const needle = text.toLowerCase();
-  if (needle === '') return rows;
-  return rows.filter(
-    (row) =>
-      (row.sku ?? '').toLowerCase().includes(needle) ||
-      (row.designation ?? '').toLowerCase().includes(needle),
+/**
+ * `limit` products passing `filter` from position `offset`, by SKU (then id, so that pages never
+ * overlap when SKUs repeat); a negative `limit` reads to the end.
+ */
+export async function productsPage(filter: string, offset: number, limit: number): Promise<ProductRow[]> {
+  const rows = await select<StoredProduct>(
+    `SELECT id, sku, designation, base_price_ht, vat_rate, unit, stock, is_active ${FILTERED}
+      ORDER BY sku ASC, id ASC
+      LIMIT $3 OFFSET $4`,
+    [filter, containsPattern(filter), Math.trunc(limit), Math.trunc(offset)],
   );
+  return rows.map(toProductRow);
 }
 
 function productColumns(values: ProductValues): Columns {

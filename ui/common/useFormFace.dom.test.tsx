@@ -7,9 +7,9 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { LocalSettings, SETTING_KEYS } from '../../data/settings';
-import { LanguageProvider } from '../../i18n/language';
-import { MemoryStorage } from '../../testing/memoryStorage';
+import { LocalSettings, SETTING_KEYS } from '../data/settings';
+import { LanguageProvider } from '../i18n/language';
+import { MemoryStorage } from '../testing/memoryStorage';
 import { FormFrame } from './FormFrame';
 import { type FormFace, useFormFace } from './useFormFace';
 
@@ -80,7 +80,7 @@ describe('the form of a master-data screen', () => {
     expect($<HTMLButtonElement>('button[type="submit"]')!.disabled).toBe(true);
 
     await answer(0, 'Refused');
-    expect($('.md-banner')?.textContent).toBe('Refused');
+    expect($('.ui-banner')?.textContent).toBe('Refused');
     expect($<HTMLInputElement>('input[name="draft"]')!.value).toBe('typed');
     expect(onSaved).not.toHaveBeenCalled();
 
@@ -101,10 +101,10 @@ describe('the form of a master-data screen', () => {
 
     await act(() => face.open());
     expect($<HTMLInputElement>('input[name="draft"]')!.value).toBe('typed');
-    expect($('.md-banner')?.textContent).toBe('Refused');
+    expect($('.ui-banner')?.textContent).toBe('Refused');
 
     await act(() => face.open('fresh'));
     expect($<HTMLInputElement>('input[name="draft"]')!.value).toBe('fresh');
-    expect($('.md-banner')).toBeNull();
+    expect($('.ui-banner')).toBeNull();
   });
 });

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import { madText, percentText } from './format';
 
-describe('number texts of the master-data screens', () => {
+describe('number texts of the screens', () => {
   it.each([
     ['a commission rate, one decimal', percentText(0.125, 1), '12.5%'],
     ['a zero commission rate', percentText(0, 1), '0.0%'],

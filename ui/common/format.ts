@@ -1,5 +1,7 @@
-// Texts the master-data screens share for numbers and missing values. Rates are stored as fractions
-// (0.05 is 5 %); amounts are in dirhams. A missing number reads as 0.
+// Texts the screens share for numbers and missing values. Rates are stored as fractions (0.05 is 5 %);
+// amounts are in dirhams and go through the one money formatter. A missing number reads as 0.
+
+import { formatAmount } from './money';
 
 /** Shown in place of an empty contact, city or compliance number. */
 export const NOT_AVAILABLE = 'N/A';
@@ -13,10 +15,9 @@ export function percentText(rate: number | null, decimals: 0 | 1): string {
 }
 
 /**
- * An amount with two decimals and the currency code: after it for commission figures ("1234.50 MAD"),
- * before it for catalogue prices ("MAD 1234.50").
+ * An amount of the master-data screens: two decimals with a point, the currency code after it for
+ * commission figures ("1234.50 MAD"), before it for catalogue prices ("MAD 1234.50").
  */
 export function madText(amount: number | null, currency: 'after' | 'before' = 'after'): string {
-  const figure = Number(amount ?? 0).toFixed(2);
-  return currency === 'after' ? `${figure} MAD` : `MAD ${figure}`;
+  return formatAmount(amount, { figure: 'plain', currency });
 }

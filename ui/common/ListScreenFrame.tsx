@@ -1,10 +1,15 @@
-// The chrome of a master-data screen: the heading with its add button, the filter with the reload button,
-// and the table with its empty line. When a form is open it takes the list's place. The screen supplies
-// its texts, its columns, how one row reads, and the panels and dialogs shown over the list.
+// The chrome of a list screen: the heading with its add button, the filter with the reload button, and
+// the table of the rows (only those in view are drawn). When a form is open it takes the list's place.
+// The screen supplies its texts, its columns, how one row reads, and the panels and dialogs shown over
+// the list.
 
-import './list-screen.css';
+import './screen.css';
 
 import type { ComponentChildren, JSX } from 'preact';
+
+import { VirtualTable, type VirtualTableProps } from './VirtualTable';
+
+export type ListTable<Row> = Omit<VirtualTableProps<Row>, 'label' | 'emptyText'>;
 
 export interface ListScreenFrameProps<Row> {
   /** Names the screen in the page: its `data-screen` and its `<screen>-screen` class. */
@@ -23,24 +28,32 @@ export interface ListScreenFrameProps<Row> {
   reloadLabel: string;
   loading: boolean;
   onReload: () => void;
-  columns: readonly string[];
-  rows: readonly Row[];
-  /** One table row, keyed by the screen. */
-  renderRow: (row: Row) => JSX.Element;
+  table: ListTable<Row>;
   emptyText: string;
   children?: ComponentChildren;
 }
 
+/** The table of rows already in memory. */
+export function rowsTable<Row>(rows: readonly Row[]): Pick<ListTable<Row>, 'rowCount' | 'rowAt'> {
+  return { rowCount: rows.length, rowAt: (index) => rows[index] };
+}
+
 export function ListScreenFrame<Row>(props: ListScreenFrameProps<Row>): JSX.Element {
-  const screenAttributes = { class: `md-screen ${props.screen}-screen`, 'data-screen': props.screen };
-  if (props.form !== null) return <div {...screenAttributes}>{props.form}</div>;
+  const screenClass = `ui-screen ${props.screen}-screen`;
+  if (props.form !== null) {
+    return (
+      <div class={screenClass} data-screen={props.screen}>
+        {props.form}
+      </div>
+    );
+  }
 
   return (
-    <div {...screenAttributes}>
-      <div class="md-header">
+    <div class={`${screenClass} ui-screen-list`} data-screen={props.screen}>
+      <div class="ui-header">
         <div>
-          <h2 class="md-title">{props.title}</h2>
-          <p class="md-subtitle">{props.subtitle}</p>
+          <h2 class="ui-title">{props.title}</h2>
+          <p class="ui-subtitle">{props.subtitle}</p>
         </div>
         <button
           type="button"
@@ -49,10 +62,10 @@ export function ListScreenFrame<Row>(props: ListScreenFrameProps<Row>): JSX.Elem
           onClick={props.onAdd}
         >{`+ ${props.addLabel}`}</button>
       </div>
-      <div class="md-toolbar">
+      <div class="ui-toolbar">
         <input
           type="search"
-          class="md-input md-search"
+          class="ui-input ui-search"
           data-field="filter"
           placeholder={props.filterPlaceholder}
           aria-label={props.filterPlaceholder}
@@ -69,28 +82,7 @@ export function ListScreenFrame<Row>(props: ListScreenFrameProps<Row>): JSX.Elem
           {props.reloadLabel}
         </button>
       </div>
-      <div class="md-table-frame">
-        <table class="md-table">
-          <thead>
-            <tr>
-              {props.columns.map((column, index) => (
-                <th key={index}>{column}</th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            {props.rows.length === 0 ? (
-              <tr>
-                <td colSpan={props.columns.length} class="md-empty">
-                  {props.emptyText}
-                </td>
-              </tr>
-            ) : (
-              props.rows.map(props.renderRow)
-            )}
-          </tbody>
-        </table>
-      </div>
+      <VirtualTable label={props.title} emptyText={props.emptyText} {...props.table} />
       {props.children}
     </div>
   );

@@ -17,7 +17,7 @@ export function ActiveBadge({
   inactiveTone = 'grey',
 }: ActiveBadgeProps): JSX.Element {
   return (
-    <span class={`md-badge md-badge-${active ? 'green' : inactiveTone}`}>
+    <span class={`ui-badge ui-badge-${active ? 'green' : inactiveTone}`}>
       {active ? activeLabel : inactiveLabel}
     </span>
   );

@@ -2,11 +2,13 @@
 // fields the screen supplies, and the cancel and save buttons. A submit while a save runs is ignored, so
 // Enter pressed twice never saves twice.
 
+import './screen.css';
+
 import { X } from 'lucide-preact';
 import type { ComponentChildren, JSX } from 'preact';
 import { useId } from 'preact/hooks';
 
-import { useLanguage } from '../../i18n/language';
+import { useLanguage } from '../i18n/language';
 
 export interface FormFrameProps {
   /** Names the form in the page: its `data-form` and its `<kind>-form` class. */
@@ -27,7 +29,7 @@ export function FormFrame(props: FormFrameProps): JSX.Element {
   const titleId = useId();
   return (
     <form
-      class={`md-form ${props.kind}-form`}
+      class={`ui-form ${props.kind}-form`}
       data-form={props.kind}
       aria-labelledby={titleId}
       onSubmit={(event) => {
@@ -35,8 +37,8 @@ export function FormFrame(props: FormFrameProps): JSX.Element {
         if (!props.saving) props.onSubmit();
       }}
     >
-      <header class="md-form-header">
-        <h2 id={titleId} class="md-form-title">
+      <header class="ui-form-header">
+        <h2 id={titleId} class="ui-form-title">
           {props.title}
         </h2>
         <button
@@ -50,12 +52,12 @@ export function FormFrame(props: FormFrameProps): JSX.Element {
         </button>
       </header>
       {props.banner !== '' && (
-        <p class="md-banner" role="alert">
+        <p class="ui-banner" role="alert">
           {props.banner}
         </p>
       )}
-      <div class="md-fields">{props.children}</div>
-      <div class="md-form-actions">
+      <div class="ui-fields">{props.children}</div>
+      <div class="ui-form-actions">
         <button type="button" class="widget-button" onClick={props.onClose}>
           {props.cancelLabel}
         </button>

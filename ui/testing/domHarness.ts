@@ -2,7 +2,7 @@
 // `window`, which would take the document and local storage away from the screen, so the bridge is moved
 // onto the page's real window instead.
 
-import { startHarness, type Harness } from '../../testing/harness';
+import { startHarness, type Harness } from './harness';
 
 type BridgeWindow = { webkit?: Window['webkit'] };
 

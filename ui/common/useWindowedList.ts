@@ -1,0 +1,107 @@
+// The rows of a list too large to hold (a catalogue of 50,000 products): the database filters and counts,
+// and only the pages of rows the table shows are read. A new filter or a reload reads the count and the
+// first pages again and swaps them in at once, so the table never shows a mix of two filters; until then
+// the previous rows stay. Loads can overlap (typing fast, a reload after a save) and only the newest may
+// land. A failed load keeps what the list showed and is logged under the screen's own text.
+
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+
+/** Rows read per statement. */
+export const PAGE_SIZE = 100;
+
+export interface WindowedSource<Row> {
+  /** How many rows pass `filter`. */
+  count: (filter: string) => Promise<number>;
+  /** `limit` rows passing `filter` from position `offset`, in list order. */
+  page: (filter: string, offset: number, limit: number) => Promise<readonly Row[]>;
+}
+
+export interface WindowedList<Row> {
+  rowCount: number;
+  rowAt: (index: number) => Row | undefined;
+  /** The table reports the rows it draws; missing pages are read. */
+  onRangeChange: (first: number, last: number) => void;
+  loading: boolean;
+  reload: () => Promise<void>;
+}
+
+interface Snapshot<Row> {
+  count: number;
+  pages: ReadonlyMap<number, readonly Row[]>;
+}
+
+export function useWindowedList<Row>(
+  source: WindowedSource<Row>,
+  filter: string,
+  failureLog: string,
+): WindowedList<Row> {
+  const [snapshot, setSnapshot] = useState<Snapshot<Row>>({ count: 0, pages: new Map() });
+  const [loading, setLoading] = useState(false);
+  const latest = useRef({ source, filter, failureLog, snapshot });
+  latest.current = { source, filter, failureLog, snapshot };
+  // Each reload starts a generation; a page read for an older one is dropped.
+  const generation = useRef(0);
+  const reading = useRef(new Set<number>());
+  const range = useRef<[number, number]>([0, PAGE_SIZE - 1]);
+
+  const pagesOf = ([first, last]: [number, number]) => {
+    const pages: number[] = [];
+    for (let page = Math.floor(first / PAGE_SIZE); page <= Math.floor(last / PAGE_SIZE); page++)
+      pages.push(page);
+    return pages;
+  };
+
+  const reload = useCallback(async () => {
+    const current = ++generation.current;
+    reading.current = new Set();
+    const { source: from, filter: text, failureLog: log } = latest.current;
+    setLoading(true);
+    try {
+      const wanted = pagesOf(range.current);
+      const [count, read] = await Promise.all([
+        from.count(text),
+        Promise.all(wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE))),
+      ]);
+      if (current !== generation.current) return;
+      const pages = new Map<number, readonly Row[]>();
+      wanted.forEach((page, index) => pages.set(page, read[index] ?? []));
+      setSnapshot({ count, pages });
+    } catch (failure) {
+      console.error(log, failure);
+    } finally {
+      if (current === generation.current) setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    void reload();
+  }, [reload, filter]);
+
+  const readPage = async (page: number) => {
+    const current = generation.current;
+    if (reading.current.has(page)) return;
+    reading.current.add(page);
+    const { source: from, filter: text, failureLog: log } = latest.current;
+    try {
+      const rows = await from.page(text, page * PAGE_SIZE, PAGE_SIZE);
+      if (current !== generation.current) return;
+      setSnapshot((previous) => ({ ...previous, pages: new Map(previous.pages).set(page, rows) }));
+    } catch (failure) {
+      console.error(log, failure);
+    } finally {
+      if (current === generation.current) reading.current.delete(page);
+    }
+  };
+
+  const onRangeChange = useCallback((first: number, last: number) => {
+    range.current = [first, last];
+    const { pages, count } = latest.current.snapshot;
+    for (const page of pagesOf([first, Math.min(last, Math.max(0, count - 1))])) {
+      if (!pages.has(page)) void readPage(page);
+    }
+  }, []);
+
+  const rowAt = (index: number) => snapshot.pages.get(Math.floor(index / PAGE_SIZE))?.[index % PAGE_SIZE];
+
+  return { rowCount: snapshot.count, rowAt, onRangeChange, loading, reload };
+}
