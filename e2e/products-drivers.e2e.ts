@@ -157,7 +157,8 @@ describe('products and drivers', () => {
 
       await app.scan('HUIL-OLIV-E2E');
       await eventually(searchText, 'HUIL-OLIV-E2E');
-      expect((await tableRows(app)).map((row) => row[0])).toEqual(['HUIL-OLIV-E2E']);
+      // The database filters: the rows follow the field once its answer is in.
+      await eventually(async () => (await tableRows(app)).map((row) => row[0]), ['HUIL-OLIV-E2E']);
     }
   });
 

@@ -82,7 +82,8 @@ export function ListScreenFrame<Row>(props: ListScreenFrameProps<Row>): JSX.Elem
           {props.reloadLabel}
         </button>
       </div>
-      <VirtualTable label={props.title} emptyText={props.emptyText} {...props.table} />
+      {/* While a load runs, an empty table says nothing rather than "none found". */}
+      <VirtualTable label={props.title} emptyText={props.loading ? '' : props.emptyText} {...props.table} />
       {props.children}
     </div>
   );

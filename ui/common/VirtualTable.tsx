@@ -41,6 +41,7 @@ export interface VirtualTableProps<Row> {
   rowAttributes?: (row: Row) => Record<string, string>;
   /** The row's cells, one `<td>` per column. */
   renderCells: (row: Row) => ComponentChildren;
+  /** Said when there are no rows; the empty text says nothing (a load still running). */
   emptyText: string;
   /** Called with the first and the last index drawn, whenever they change. */
   onRangeChange?: (first: number, last: number) => void;
@@ -230,11 +231,13 @@ export function VirtualTable<Row>(props: VirtualTableProps<Row>): JSX.Element {
         </thead>
         <tbody>
           {rowCount === 0 ? (
-            <tr class="ui-table-empty-row">
-              <td colSpan={columns.length} class="ui-empty">
-                {props.emptyText}
-              </td>
-            </tr>
+            props.emptyText !== '' && (
+              <tr class="ui-table-empty-row">
+                <td colSpan={columns.length} class="ui-empty">
+                  {props.emptyText}
+                </td>
+              </tr>
+            )
           ) : (
             <>
               {first > 0 && (

@@ -1,0 +1,171 @@
+// The products screen at a wholesaler's size, in the real window: for 40, 1,000, 10,000 and 50,000
+// products, the time from the click on "Products" to the rows drawn, the time from one filter keystroke to
+// the filtered rows drawn (both timed by the page itself, median of several runs), and the memory of the
+// application's processes (PSS, the executable and the web engine's processes it started). Reports only;
+// nothing here fails on a figure.
+
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
+
+import { afterAll, describe, it } from 'vitest';
+
+import { App, appBinary } from '../../e2e/support/app';
+import { seedCompany, WORKSPACE_ID } from '../../e2e/screenshots/fixture';
+
+const SIZES = [40, 1_000, 10_000, 50_000];
+const RUNS = 5;
+/** The company fixture brings products of its own; the generated ones make up the rest. */
+const FIXTURE_PRODUCTS = 5;
+
+const DB = 'sqlite:local_erp.db';
+
+// One statement generates the catalogue: article codes, designations, prices, rates and stock that vary
+// like a real one's.
+const GENERATE = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $2)
+  INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, vat_rate, unit, stock, is_active,
+                        created_at, updated_at)
+  SELECT 'prod-bench-' || n, $1, printf('ART-%06d', n), 'Article de gros numéro ' || n,
+         (n % 977) + 0.25, CASE n % 4 WHEN 0 THEN 0.2 WHEN 1 THEN 0.14 WHEN 2 THEN 0.1 ELSE 0.07 END,
+         'pièce', n % 350, 1, datetime('now'), datetime('now')
+    FROM seq`;
+
+// Clicks the products entry and answers, once the first rows are in the page and a frame has been drawn
+// with them, the milliseconds since the click.
+const OPEN_PRODUCTS = `
+  const done = arguments[arguments.length - 1];
+  const started = performance.now();
+  document.querySelector('.nav-entry[data-section="Products"]').click();
+  const drawn = () => document.querySelector('.products-screen tbody tr[data-product-id]') !== null;
+  const wait = () => (drawn() ? requestAnimationFrame(() => done(performance.now() - started)) : setTimeout(wait, 0));
+  wait();`;
+
+// Types one character into the filter and answers, once the table announces the filtered count and a
+// frame has been drawn, the milliseconds since the key; then clears the filter again, untimed.
+const ONE_KEYSTROKE = `
+  const done = arguments[arguments.length - 1];
+  const field = document.querySelector('.products-screen input[data-field="filter"]');
+  const table = () => document.querySelector('.products-screen table');
+  const count = () => table()?.getAttribute('aria-rowcount') ?? String(document.querySelectorAll('.products-screen tbody tr').length);
+  const type = (text) => { field.value = text; field.dispatchEvent(new Event('input', { bubbles: true })); };
+  const before = count();
+  const started = performance.now();
+  type('7');
+  const settled = (test, then) => (test() ? requestAnimationFrame(then) : setTimeout(() => settled(test, then), 0));
+  settled(() => count() !== before, () => {
+    const elapsed = performance.now() - started;
+    type('');
+    settled(() => count() === before, () => done(elapsed));
+  });`;
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
+}
+
+/** The processes of the app: those running our executable, with every process they started. */
+function appProcesses(): number[] {
+  const binary = appBinary();
+  const parents = new Map<number, number>();
+  const roots: number[] = [];
+  for (const entry of readdirSync('/proc')) {
+    const pid = Number(entry);
+    if (!Number.isInteger(pid)) continue;
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parents.set(pid, Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      if (readlinkSync(`/proc/${pid}/exe`) === binary) roots.push(pid);
+    } catch {
+      // Gone meanwhile, or not ours to read.
+    }
+  }
+  const family = new Set(roots);
+  let grown = true;
+  while (grown) {
+    grown = false;
+    for (const [pid, parent] of parents) {
+      if (!family.has(pid) && family.has(parent)) {
+        family.add(pid);
+        grown = true;
+      }
+    }
+  }
+  return [...family];
+}
+
+/** The summed proportional set size of `pids`, in MiB. */
+function pssMiB(pids: number[]): number {
+  let kib = 0;
+  for (const pid of pids) {
+    try {
+      const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      kib += Number(match?.[1] ?? 0);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return kib / 1024;
+}
+
+interface Figures {
+  size: number;
+  openMs: number;
+  keystrokeMs: number;
+  pssMiB: number;
+  processes: number;
+}
+
+const results: Figures[] = [];
+
+async function measure(size: number): Promise<Figures> {
+  const app = await App.start();
+  try {
+    await seedCompany(app);
+    const reply = await app.invoke('plugin:sql|execute', {
+      db: DB,
+      query: GENERATE,
+      values: [WORKSPACE_ID, size - FIXTURE_PRODUCTS],
+    });
+    if (!reply.ok) throw new Error(`generating the catalogue failed: ${reply.error}`);
+    await app.completeSetup();
+    await app.driver.manage().setTimeouts({ script: 120_000 });
+
+    const opens: number[] = [];
+    const keystrokes: number[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      await app.driver.executeScript(
+        'document.querySelector(\'.nav-entry[data-section="Dashboard"]\').click()',
+      );
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      opens.push(await app.driver.executeAsyncScript<number>(OPEN_PRODUCTS));
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      keystrokes.push(await app.driver.executeAsyncScript<number>(ONE_KEYSTROKE));
+    }
+    const pids = appProcesses();
+    return {
+      size,
+      openMs: median(opens),
+      keystrokeMs: median(keystrokes),
+      pssMiB: pssMiB(pids),
+      processes: pids.length,
+    };
+  } finally {
+    await app.close();
+  }
+}
+
+describe('the products screen', () => {
+  afterAll(() => {
+    const base = results[0];
+    const lines = results.map(
+      (row) =>
+        `${String(row.size).padStart(7)} products | open ${row.openMs.toFixed(1).padStart(7)} ms` +
+        ` (×${base ? (row.openMs / base.openMs).toFixed(2) : '-'}) | one keystroke ${row.keystrokeMs.toFixed(1).padStart(7)} ms` +
+        ` (×${base ? (row.keystrokeMs / base.keystrokeMs).toFixed(2) : '-'}) | PSS ${row.pssMiB.toFixed(0).padStart(5)} MiB` +
+        ` over ${row.processes} processes`,
+    );
+    console.log(['', '== products screen (median of runs, timed in the page)', ...lines, ''].join('\n'));
+  });
+
+  it.each(SIZES)('opens and filters %i products', async (size) => {
+    results.push(await measure(size));
+  });
+});
