@@ -10,7 +10,7 @@ import { useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 import { commission, formatMoney, fromCentimes } from '../common/money';
 import type { Columns } from '../data/tracked';
 import { useLanguage } from '../i18n/language';
-import { BARCODE_SCANNED_EVENT, type BarcodeScannedDetail } from '../shell/scanner';
+import { useScanTarget } from '../shell/scanTargets';
 import { DatePicker } from '../widgets/DatePicker';
 import { SearchableSelect, type SelectOption } from '../widgets/SearchableSelect';
 import { toast } from '../widgets/toast';
@@ -145,33 +145,27 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
     // The form opens once per document; later changes of the props do not reload it.
   }, []);
 
-  // Scans land in the lines while the form is open.
+  // Scans land in the lines while the form is open: it claims them from the shell's routing.
   const linesRef = useRef(lines);
   linesRef.current = lines;
   const langRef = useRef(lang);
   langRef.current = lang;
-  useEffect(() => {
-    if (!descriptor.takesScans) return;
-    const onScan = (event: Event) => {
-      const { barcode } = (event as CustomEvent<BarcodeScannedDetail>).detail;
-      findProductBySku(barcode).then(
-        (product) => {
-          const fr = langRef.current === 'fr';
-          if (product === null) {
-            toast.error(fr ? `SKU introuvable: ${barcode}` : `SKU not found: ${barcode}`);
-            return;
-          }
-          setLines(mergeScan(linesRef.current, product));
-          toast.success(
-            fr ? `Produit ajouté: ${product.designation}` : `Added product: ${product.designation}`,
-          );
-        },
-        (failure: unknown) => console.error('Failed to look up the scanned product:', failure),
-      );
-    };
-    window.addEventListener(BARCODE_SCANNED_EVENT, onScan);
-    return () => window.removeEventListener(BARCODE_SCANNED_EVENT, onScan);
-  }, [descriptor.takesScans]);
+  useScanTarget((barcode) => {
+    findProductBySku(barcode).then(
+      (product) => {
+        const fr = langRef.current === 'fr';
+        if (product === null) {
+          toast.error(fr ? `SKU introuvable: ${barcode}` : `SKU not found: ${barcode}`);
+          return;
+        }
+        setLines(mergeScan(linesRef.current, product));
+        toast.success(
+          fr ? `Produit ajouté: ${product.designation}` : `Added product: ${product.designation}`,
+        );
+      },
+      (failure: unknown) => console.error('Failed to look up the scanned product:', failure),
+    );
+  }, descriptor.takesScans);
 
   // Prices are checked once the lines and the client have rested; a newer change wins.
   useEffect(() => {
@@ -285,7 +279,6 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
     <form
       class={`doc-form ${descriptor.screen}-form`}
       data-form={descriptor.screen}
-      data-form-open={descriptor.takesScans ? '' : undefined}
       onSubmit={(event) => {
         event.preventDefault();
         void submit();

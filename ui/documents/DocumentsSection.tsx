@@ -13,6 +13,7 @@ import { errorText } from '../data/invoke';
 import { cloudBaseUrl, openExternally } from '../data/opener';
 import { businessDate, businessDateInDays } from '../data/time';
 import { useLanguage } from '../i18n/language';
+import { useSectionIntent } from '../shell/intents';
 import type { SectionInputs } from '../shell/SectionOutlet';
 import { DocumentSheet } from '../sheet/DocumentSheet';
 import { SheetPreview } from '../sheet/SheetPreview';
@@ -85,13 +86,15 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
 
   const openCreation = useCallback(() => setForm({ editingId: null }), []);
 
-  // Arrival with the request to open the creation form.
-  useEffect(() => {
-    if (inputs.initialShowForm) openCreation();
-  }, [inputs.initialShowForm, openCreation]);
+  // Arrival with the request to open the creation form, or with a document to show.
+  const [highlightRequest, setHighlightRequest] = useState<{ number: string } | null>(null);
+  useSectionIntent(inputs, (intent) => {
+    if (intent.kind === 'createDocument') openCreation();
+    if (intent.kind === 'highlightDocument') setHighlightRequest({ number: intent.documentNumber });
+  });
 
-  // Arrival with a document to show: read the list down to it, scroll to it, mark it for a while.
-  const { highlightedInvoiceNumber, onClearHighlight } = inputs;
+  // A document to show: read the list down to it, scroll to it, mark it for a while.
+  const highlightedInvoiceNumber = highlightRequest?.number ?? null;
   useEffect(() => {
     if (highlightedInvoiceNumber === null || form !== null) return;
     const number = highlightedInvoiceNumber;
@@ -107,22 +110,16 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
         ?.scrollIntoView({ behavior: 'smooth', block: 'center' });
     };
     const scroll = window.setTimeout(() => void bringIntoView(), HIGHLIGHT_SCROLL_MS);
-    const end = window.setTimeout(() => {
-      setHighlighted(null);
-      onClearHighlight();
-    }, HIGHLIGHT_MS);
+    const end = window.setTimeout(() => setHighlighted(null), HIGHLIGHT_MS);
     return () => {
       live = false;
       window.clearTimeout(scroll);
       window.clearTimeout(end);
     };
     // The list's reading functions are stable; the highlight starts once per request.
-  }, [highlightedInvoiceNumber]);
+  }, [highlightRequest]);
 
-  const closeForm = () => {
-    setForm(null);
-    inputs.onCloseForm();
-  };
+  const closeForm = () => setForm(null);
 
   const view = async (row: DocumentRow) => {
     const lines = await loadLines(row.id).catch((failure: unknown) => {
