@@ -3,7 +3,7 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
 export default tseslint.config(
-  { ignores: ['build/', 'node_modules/'] },
+  { ignores: ['build/', 'node_modules/', '.toolchain/'] },
   js.configs.recommended,
   {
     files: ['**/*.{ts,tsx}'],
