@@ -23,6 +23,7 @@ CoreApplication::CoreApplication(const std::filesystem::path& config_dir, Dispat
       dispatcher_(std::make_unique<Dispatcher>(commands_, *workers_, *serial_, std::move(post_to_main))) {
   // Updates are not carried: nothing in the page asks for them, so their commands stay unknown and refused.
   register_opener_commands(commands_);
+  register_database_folder_command(commands_, config_dir);
   // Databases open only when the page first asks.
   sql_.register_migrations(identity::kDatabaseUrl, store::builtin_migrations());
   register_sql_commands(commands_, sql_);

@@ -33,6 +33,25 @@ Outcome open_url(const std::string& url) {
   return Outcome::success("null");
 }
 
+Outcome open_folder(const std::filesystem::path& folder) {
+  GError* error = nullptr;
+  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &error);
+  if (uri != nullptr && g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+    g_free(uri);
+    return Outcome::success("null");
+  }
+  g_free(uri);
+  std::string text = "failed to open folder " + folder.string() + ": " +
+                     std::string(error != nullptr ? error->message : "no application shows folders");
+  g_clear_error(&error);
+  return Outcome::failure(text);
+}
+
+void register_database_folder_command(CommandTable& table, std::filesystem::path database_folder) {
+  table.add("plugin:opener|open_database_folder", Execution::kSerial,
+            [folder = std::move(database_folder)](const nlohmann::json&) { return open_folder(folder); });
+}
+
 void register_opener_commands(CommandTable& table) {
   table.add("plugin:opener|open_url", Execution::kSerial, [](const nlohmann::json& args) {
     const auto url = args.find("url");

@@ -19,6 +19,8 @@ constexpr std::string_view kMainWindowCommands[] = {
     "plugin:sql|load_failure",
     // External links.
     "plugin:opener|open_url",
+    // The folder holding the database, for the error screen of a database that cannot be used.
+    "plugin:opener|open_database_folder",
     // Window: read-only queries.
     "plugin:window|inner_size",
     "plugin:window|outer_size",

@@ -1,11 +1,13 @@
 // Draws every screen in the real window and saves what it looks like, for people to look at: the
-// first-run screen, each section of the main layout, a form, a dialog and the command palette, in
-// French and English, light and dark. Output: build/screenshots/<lang>-<theme>/<nn>-<scene>.png.
+// first-run screen, each section of the main layout, a form, a dialog, the command palette and the error
+// screen of a data file the app cannot use, in French and English, light and dark. Output: build/screenshots/<lang>-<theme>/<nn>-<scene>.png.
 //
 // A scene is a name and the steps that reach it from the main layout showing the dashboard; add one for
 // every screen, form or dialog you build.
 
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { mkdirSync, renameSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
 import { By, Key } from 'selenium-webdriver';
@@ -164,5 +166,30 @@ describe.each(VARIANTS)('screens in $lang, $theme', ({ lang, theme }) => {
       await scene.reach(current);
       await save(current, folder, index + 1, scene.name);
     }
+  });
+
+  // Last, since they spoil the profile's data file.
+  it('draws the error screen of a data file the app cannot use', async () => {
+    const current = app as App;
+    const { database } = current.profile;
+    let index = SCENES.length + 1;
+    // A file from a newer build (its ledger holds a version this one lacks), with the copy an earlier
+    // upgrade left beside it.
+    execFileSync('sqlite3', [database, `.backup '${database}.before-v4'`]);
+    execFileSync('sqlite3', [
+      database,
+      "INSERT INTO migration_ledger (version, description, success, checksum, execution_time) VALUES (5, 'newer', 1, x'00', 1)",
+    ]);
+    await current.restart();
+    await settle();
+    await save(current, folder, index++, 'database-newer-version');
+
+    // A file that is no database at all, put in place in one step while the app is closed.
+    await current.restart(() => {
+      writeFileSync(`${database}.incoming`, randomBytes(8192));
+      renameSync(`${database}.incoming`, database);
+    });
+    await settle();
+    await save(current, folder, index, 'database-not-a-database');
   });
 });

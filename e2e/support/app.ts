@@ -16,8 +16,11 @@ export const APP_ORIGIN = 'zellivant://localhost';
 /** The shell's root element: present once the page has mounted, whichever face it shows. */
 export const SHELL = '.app';
 
-/** What the shell shows: the first-run screen, or the main layout once setup has completed. */
-export type ShellFace = 'setup' | 'main';
+/**
+ * What the shell shows: the first-run screen, the main layout once setup has completed, or the error
+ * screen of a database that cannot be opened.
+ */
+export type ShellFace = 'setup' | 'main' | 'database-error';
 
 /** The executable under test: `ZELLIVANT_BINARY`, else the default build tree's. */
 export function appBinary(): string {
@@ -31,7 +34,10 @@ export class Profile {
   readonly dataHome: string;
   readonly cacheHome: string;
   readonly database: string;
-  /** Each URL the desktop's https/http/mailto/tel handler receives is appended here, one a line. */
+  /**
+   * Each URL the desktop's https/http/mailto/tel handler, or its file manager, receives is appended here,
+   * one a line.
+   */
   readonly openedUrls: string;
 
   constructor() {
@@ -76,6 +82,7 @@ export class Profile {
     const applications = join(this.dataHome, 'applications');
     mkdirSync(applications, { recursive: true });
     const schemes = ['https', 'http', 'mailto', 'tel'];
+    const types = [...schemes.map((scheme) => `x-scheme-handler/${scheme}`), 'inode/directory'];
     writeFileSync(
       join(applications, 'recorder.desktop'),
       [
@@ -84,15 +91,13 @@ export class Profile {
         'Name=URL recorder',
         `Exec=${script} %u`,
         'NoDisplay=true',
-        `MimeType=${schemes.map((s) => `x-scheme-handler/${s};`).join('')}`,
+        `MimeType=${types.map((type) => `${type};`).join('')}`,
         '',
       ].join('\n'),
     );
-    const mimeapps = [
-      '[Default Applications]',
-      ...schemes.map((s) => `x-scheme-handler/${s}=recorder.desktop`),
-      '',
-    ].join('\n');
+    const mimeapps = ['[Default Applications]', ...types.map((type) => `${type}=recorder.desktop`), ''].join(
+      '\n',
+    );
     writeFileSync(join(applications, 'mimeapps.list'), mimeapps);
     writeFileSync(join(this.configHome, 'mimeapps.list'), mimeapps);
   }
@@ -199,9 +204,10 @@ export class App {
     await this.waitForPage();
   }
 
-  /** Quits the app and starts it again on the same profile. */
-  async restart(): Promise<void> {
+  /** Quits the app and starts it again on the same profile, running `meanwhile` while it is not running. */
+  async restart(meanwhile?: () => void): Promise<void> {
     await this.quitSession();
+    meanwhile?.();
     await this.launch();
   }
 
@@ -211,7 +217,7 @@ export class App {
     const face = await this.driver.wait(
       () =>
         this.driver.executeScript<ShellFace | null>(
-          "return document.querySelector('.main-layout') ? 'main' : document.querySelector('[data-setup-state]') ? 'setup' : null",
+          "return document.querySelector('.main-layout') ? 'main' : document.querySelector('[data-setup-state]') ? 'setup' : document.querySelector('[data-database-error]') ? 'database-error' : null",
         ),
       15_000,
     );

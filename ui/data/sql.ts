@@ -1,7 +1,7 @@
 // The interface's only way to the database: statements travel as text with positional values to the
 // host's SQL bridge, which binds them. No value is ever spliced into SQL text.
 
-import { invoke } from './invoke';
+import { errorText, invoke } from './invoke';
 
 /** The one database the interface uses; the host maps it to the per-user configuration directory. */
 export const LOCAL_DATABASE_URL = 'sqlite:local_erp.db';
@@ -78,15 +78,35 @@ export const SqlBridge = {
 // writable, the disk may have room again).
 let sharedLoad: Promise<SqlHandle> | null = null;
 
+/** Told the text of every failed load of the shared handle, whoever asked for it. */
+export type LoadFailureListener = (text: string) => void;
+const loadFailureListeners = new Set<LoadFailureListener>();
+
 function sharedHandle(): Promise<SqlHandle> {
   if (sharedLoad === null) {
     const load = SqlBridge.load(LOCAL_DATABASE_URL);
     sharedLoad = load;
-    load.catch(() => {
+    load.catch((failure: unknown) => {
       if (sharedLoad === load) sharedLoad = null;
+      const text = errorText(failure);
+      for (const listener of loadFailureListeners) listener(text);
     });
   }
   return sharedLoad;
+}
+
+/**
+ * Opens the local database as the first statement would (creating and migrating it when needed); resolves
+ * once it is open, rejects with the failure's text. Later statements use the same handle.
+ */
+export async function openDatabase(): Promise<void> {
+  await sharedHandle();
+}
+
+/** Calls `listener` with the text of each failed load of the local database; returns the unsubscribe. */
+export function onDatabaseLoadFailure(listener: LoadFailureListener): () => void {
+  loadFailureListeners.add(listener);
+  return () => loadFailureListeners.delete(listener);
 }
 
 /** Forgets the shared handle so the next statement loads again, as a page reload would. Tests only. */

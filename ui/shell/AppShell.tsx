@@ -5,6 +5,7 @@ import { PanelLeft } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
+import { errorText } from '../data/invoke';
 import { LocalSettings } from '../data/settings';
 import { DOCUMENT_SECTIONS, DOCUMENT_TYPES } from '../documents/types';
 import { isInsideHost } from '../data/window';
@@ -15,6 +16,7 @@ import { SetupScreen } from '../sync/SetupScreen';
 import { useSyncScheduler } from '../sync/scheduler';
 import { toast } from '../widgets/toast';
 import { Toaster } from '../widgets/Toaster';
+import { DatabaseGate } from './DatabaseGate';
 import { CommandPalette } from './palette/CommandPalette';
 import { BARCODE_SCANNED_EVENT, installScannerDetector, type BarcodeScannedDetail } from './scanner';
 import type { IntentDelivery, SectionIntent } from './intents';
@@ -39,20 +41,22 @@ export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
   return (
     <div class={`app${insideHost ? ' inside-host' : ''}`}>
       {insideHost && <TitleBar />}
-      {setupCompleted ? (
-        <MainLayout
-          settings={settings}
-          workspaceId={workspaceId}
-          sync={sync}
-          onSignOut={() => {
-            settings.signOut();
-            setSetupCompleted(false);
-            toast.success(lang === 'fr' ? 'Déconnexion réussie.' : 'Signed out successfully.');
-          }}
-        />
-      ) : (
-        <SetupScreen />
-      )}
+      <DatabaseGate openFirst={setupCompleted}>
+        {setupCompleted ? (
+          <MainLayout
+            settings={settings}
+            workspaceId={workspaceId}
+            sync={sync}
+            onSignOut={() => {
+              settings.signOut();
+              setSetupCompleted(false);
+              toast.success(lang === 'fr' ? 'Déconnexion réussie.' : 'Signed out successfully.');
+            }}
+          />
+        ) : (
+          <SetupScreen />
+        )}
+      </DatabaseGate>
       <Toaster />
     </div>
   );
@@ -74,10 +78,19 @@ function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps)
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sidebarVisible, setSidebarVisible] = useState(true);
   const [context, setContext] = useState<WorkspaceContextValue | null>(null);
+  const [contextFailed, setContextFailed] = useState(false);
 
   const reloadContext = useCallback(() => {
-    loadWorkspaceContext(workspaceId).then(setContext, (error: unknown) =>
-      console.error('Failed to load local DB stats:', error),
+    loadWorkspaceContext(workspaceId).then(
+      (loaded) => {
+        setContext(loaded);
+        setContextFailed(false);
+      },
+      (error: unknown) => {
+        console.error('Failed to load local DB stats:', error);
+        setContextFailed(true);
+        toast.error(`Error: ${errorText(error)}`);
+      },
     );
   }, [workspaceId]);
 
@@ -147,6 +160,7 @@ function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps)
         visible={sidebarVisible}
         active={section}
         context={context}
+        contextFailed={contextFailed}
         onNavigate={(target) => navigate(target)}
         onSwitchWorkspace={(id) => {
           settings.activeWorkspaceId = id;

@@ -18,9 +18,11 @@ function WorkspaceBadge(props: { workspace: WorkspaceRow | undefined }): JSX.Ele
 
 function WorkspaceSwitcher(props: {
   context: WorkspaceContextValue | null;
+  /** The context could not be loaded: say so instead of waiting for it forever. */
+  failed: boolean;
   onSwitch: (workspaceId: string) => void;
 }): JSX.Element {
-  const { t } = useLanguage();
+  const { lang, t } = useLanguage();
   const [open, setOpen] = useState(false);
   const container = useRef<HTMLDivElement>(null);
   useDismiss(open, [container], () => setOpen(false));
@@ -37,7 +39,9 @@ function WorkspaceSwitcher(props: {
         onClick={() => setOpen(!open)}
       >
         <WorkspaceBadge workspace={current} />
-        <span class="workspace-name">{current?.name ?? 'Loading...'}</span>
+        <span class="workspace-name">
+          {current?.name ?? (props.failed ? (lang === 'fr' ? 'Indisponible' : 'Unavailable') : 'Loading...')}
+        </span>
         <ChevronsUpDown size={14} />
       </button>
       {open && (
@@ -105,6 +109,8 @@ export interface SidebarProps {
   visible: boolean;
   active: SectionId;
   context: WorkspaceContextValue | null;
+  /** The last load of the context failed (its error has been shown). */
+  contextFailed?: boolean;
   onNavigate: (section: SectionId) => void;
   onSwitchWorkspace: (workspaceId: string) => void;
   onSignOut: () => void;
@@ -119,7 +125,11 @@ export function Sidebar(props: SidebarProps): JSX.Element {
           <img src="/zellivant.svg" alt="" width={28} height={28} />
           <span>Zellivant</span>
         </div>
-        <WorkspaceSwitcher context={props.context} onSwitch={props.onSwitchWorkspace} />
+        <WorkspaceSwitcher
+          context={props.context}
+          failed={props.contextFailed === true}
+          onSwitch={props.onSwitchWorkspace}
+        />
         {props.context?.role !== 'VIEWER' && (
           <button type="button" class="new-invoice-button" onClick={() => props.onNavigate('Invoices')}>
             <Plus size={16} />

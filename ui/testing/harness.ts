@@ -34,7 +34,7 @@ export interface Harness {
   readonly sent: readonly BridgeMessage[];
   /** How many "plugin:sql|load" messages were posted. */
   loadCount(): number;
-  /** Removes the stand-in window, ends the harness and deletes its temporary directory. */
+  /** Removes the bridge (and the stand-in window), ends the harness and deletes its temporary directory. */
   stop(): Promise<void>;
 }
 
@@ -50,6 +50,8 @@ export interface HarnessOptions {
   configHome?: string;
   /** Extra environment for the harness process (for example the print scheduler it reaches). */
   env?: Record<string, string>;
+  /** Install the bridge on this window (a DOM test's own) instead of on a stand-in window. */
+  window?: Window;
 }
 
 /** Starts a harness on a fresh configuration directory and installs it as `window`'s bridge. */
@@ -101,14 +103,18 @@ export async function startHarness(options: HarnessOptions = {}): Promise<Harnes
     });
   };
 
-  (globalThis as { window?: unknown }).window = { webkit: { messageHandlers: { bridge: { postMessage } } } };
+  const webkit = { messageHandlers: { bridge: { postMessage } } };
+  const target = options.window;
+  if (target !== undefined) target.webkit = webkit;
+  else (globalThis as { window?: unknown }).window = { webkit };
 
   return {
     configHome,
     sent,
     loadCount: () => sent.filter((message) => message.cmd === 'plugin:sql|load').length,
     async stop() {
-      delete (globalThis as { window?: unknown }).window;
+      if (target !== undefined) delete target.webkit;
+      else delete (globalThis as { window?: unknown }).window;
       if (exited === null) {
         child.stdin.end();
         const killer = setTimeout(() => child.kill('SIGKILL'), 5_000);
