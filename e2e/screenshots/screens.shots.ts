@@ -130,6 +130,16 @@ const VARIANTS = (['fr', 'en'] as const).flatMap((lang) =>
   (['light', 'dark'] as const).map((theme) => ({ lang, theme })),
 );
 
+/** Waits until a freshly started window has drawn its page (its fonts loaded, frames shown). */
+async function painted(app: App): Promise<void> {
+  await app.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
+  );
+  await settle();
+  await settle();
+}
+
 async function save(app: App, folder: string, index: number, name: string): Promise<void> {
   const png = await app.driver.takeScreenshot();
   writeFileSync(join(folder, `${String(index).padStart(2, '0')}-${name}.png`), png, 'base64');
@@ -181,7 +191,7 @@ describe.each(VARIANTS)('screens in $lang, $theme', ({ lang, theme }) => {
       "INSERT INTO migration_ledger (version, description, success, checksum, execution_time) VALUES (5, 'newer', 1, x'00', 1)",
     ]);
     await current.restart();
-    await settle();
+    await painted(current);
     await save(current, folder, index++, 'database-newer-version');
 
     // A file that is no database at all, put in place in one step while the app is closed.
@@ -189,7 +199,7 @@ describe.each(VARIANTS)('screens in $lang, $theme', ({ lang, theme }) => {
       writeFileSync(`${database}.incoming`, randomBytes(8192));
       renameSync(`${database}.incoming`, database);
     });
-    await settle();
+    await painted(current);
     await save(current, folder, index, 'database-not-a-database');
   });
 });
