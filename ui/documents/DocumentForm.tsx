@@ -146,8 +146,6 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
   }, []);
 
   // Scans land in the lines while the form is open: it claims them from the shell's routing.
-  const linesRef = useRef(lines);
-  linesRef.current = lines;
   const langRef = useRef(lang);
   langRef.current = lang;
   useScanTarget((barcode) => {
@@ -158,7 +156,8 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
           toast.error(fr ? `SKU introuvable: ${barcode}` : `SKU not found: ${barcode}`);
           return;
         }
-        setLines(mergeScan(linesRef.current, product));
+        // Scans that come faster than a redraw each add to the lines the previous one left.
+        setLines((current) => mergeScan(current, product));
         toast.success(
           fr ? `Produit ajouté: ${product.designation}` : `Added product: ${product.designation}`,
         );

@@ -19,7 +19,11 @@ import {
 
 export interface LinesEditorProps {
   lines: readonly DocumentLine[];
-  onChange: (lines: DocumentLine[]) => void;
+  /**
+   * Takes each change as a function of the lines as they are then, so an edit that lands between a scan
+   * and the next redraw does not undo the scan.
+   */
+  onChange: (change: (lines: DocumentLine[]) => DocumentLine[]) => void;
   catalogue: readonly CatalogueProduct[];
   productOptions: readonly SelectOption[];
   /** Warnings by line position. */
@@ -56,12 +60,13 @@ function typedPrice(text: string): number | '' {
 export function LinesEditor(props: LinesEditorProps): JSX.Element {
   const { lines, texts } = props;
   const update = (index: number, change: Partial<DocumentLine>) =>
-    props.onChange(lines.map((line, at) => (at === index ? { ...line, ...change } : line)));
+    props.onChange((current) => current.map((line, at) => (at === index ? { ...line, ...change } : line)));
   const pick = (index: number, productId: string) => {
     const product = props.catalogue.find((candidate) => candidate.id === productId);
-    const line = lines[index];
-    if (product === undefined || line === undefined) return;
-    props.onChange(lines.map((current, at) => (at === index ? lineFromProduct(line, product) : current)));
+    if (product === undefined) return;
+    props.onChange((current) =>
+      current.map((line, at) => (at === index ? lineFromProduct(line, product) : line)),
+    );
   };
 
   return (
@@ -72,7 +77,7 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
           type="button"
           class="widget-button"
           data-action="add-line"
-          onClick={() => props.onChange([...lines, blankLine()])}
+          onClick={() => props.onChange((current) => [...current, blankLine()])}
         >
           <Plus size={15} aria-hidden="true" />
           {texts.addLine}
@@ -160,7 +165,7 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
                     title={texts.removeLine}
                     aria-label={texts.removeLine}
                     disabled={lines.length <= 1}
-                    onClick={() => props.onChange(lines.filter((_, at) => at !== index))}
+                    onClick={() => props.onChange((current) => current.filter((_, at) => at !== index))}
                   >
                     <Trash2 size={15} aria-hidden="true" />
                   </button>

@@ -311,5 +311,12 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
       referencePrice: 100,
     });
     expect(await checkPriceAnomaly('A', 'client-2', 75)).toMatchObject({ type: 'none' });
+    // A credit note's negated price is no price the client paid.
+    await addDocument('av-1', 'AV-2027-0001', { type: 'AVOIR', created: '2099-01-01 00:00:00' });
+    await execute(
+      `INSERT INTO line_items (id, invoice_id, description, unit_price, sku, created_at, updated_at)
+       VALUES ('l-av', 'av-1', 'A', -100, 'A', ${now}, ${now})`,
+    );
+    expect(await checkPriceAnomaly('A', 'client-1', 100)).toMatchObject({ type: 'none' });
   });
 });
