@@ -2,7 +2,7 @@
 // what happened in plain words, which file, what the user can do, and the database's own message.
 
 import { DatabaseZap, FolderOpen, RotateCw, X } from 'lucide-preact';
-import type { JSX } from 'preact';
+import { Fragment, type JSX } from 'preact';
 
 import { errorText } from '../data/invoke';
 import { closeWindow } from '../data/window';
@@ -179,6 +179,26 @@ const TEXTS: Record<'fr' | 'en', ScreenTexts> = {
   },
 };
 
+/** A path that, when it must wrap, wraps after a folder separator rather than inside a name. */
+function PathText(props: { path: string; [marker: `data-${string}`]: boolean }): JSX.Element {
+  const { path, ...marker } = props;
+  const parts = path.split('/');
+  return (
+    <code {...marker}>
+      {parts.map((part, index) => (
+        <Fragment key={index}>
+          {part}
+          {index < parts.length - 1 && (
+            <>
+              /<wbr />
+            </>
+          )}
+        </Fragment>
+      ))}
+    </code>
+  );
+}
+
 export interface DatabaseErrorScreenProps {
   failure: DatabaseFailure;
   /** A retry is under way. */
@@ -221,13 +241,13 @@ export function DatabaseErrorScreen({
         <dl class="database-error-files">
           <dt>{text.file}</dt>
           <dd>
-            <code data-database-path>{failure.path ?? 'local_erp.db'}</code>
+            <PathText path={failure.path ?? 'local_erp.db'} data-database-path />
           </dd>
           {failure.backup !== null && (
             <>
               <dt>{text.newestCopy}</dt>
               <dd>
-                <code data-database-backup>{failure.backup}</code>
+                <PathText path={failure.backup} data-database-backup />
                 <span class="database-error-note">{text.newestCopyNote}</span>
               </dd>
             </>
