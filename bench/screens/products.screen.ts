@@ -19,11 +19,11 @@ const FIXTURE_PRODUCTS = 5;
 const DB = 'sqlite:local_erp.db';
 
 // One statement generates the catalogue: article codes, designations, prices, rates and stock that vary
-// like a real one's.
-const GENERATE = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $2)
+// like a real one's. The bridge numbers parameters in order of first appearance: the count comes first.
+const GENERATE = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
   INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, vat_rate, unit, stock, is_active,
                         created_at, updated_at)
-  SELECT 'prod-bench-' || n, $1, printf('ART-%06d', n), 'Article de gros numéro ' || n,
+  SELECT 'prod-bench-' || n, $2, printf('ART-%06d', n), 'Article de gros numéro ' || n,
          (n % 977) + 0.25, CASE n % 4 WHEN 0 THEN 0.2 WHEN 1 THEN 0.14 WHEN 2 THEN 0.1 ELSE 0.07 END,
          'pièce', n % 350, 1, datetime('now'), datetime('now')
     FROM seq`;
@@ -111,6 +111,8 @@ interface Figures {
   keystrokeMs: number;
   pssMiB: number;
   processes: number;
+  /** Elements in the page with the list open and unfiltered. */
+  elements: number;
 }
 
 const results: Figures[] = [];
@@ -122,7 +124,7 @@ async function measure(size: number): Promise<Figures> {
     const reply = await app.invoke('plugin:sql|execute', {
       db: DB,
       query: GENERATE,
-      values: [WORKSPACE_ID, size - FIXTURE_PRODUCTS],
+      values: [size - FIXTURE_PRODUCTS, WORKSPACE_ID],
     });
     if (!reply.ok) throw new Error(`generating the catalogue failed: ${reply.error}`);
     await app.completeSetup();
@@ -139,8 +141,12 @@ async function measure(size: number): Promise<Figures> {
       await new Promise((resolve) => setTimeout(resolve, 200));
       keystrokes.push(await app.driver.executeAsyncScript<number>(ONE_KEYSTROKE));
     }
+    const elements = await app.driver.executeScript<number>(
+      "return document.getElementsByTagName('*').length",
+    );
     const pids = appProcesses();
     return {
+      elements,
       size,
       openMs: median(opens),
       keystrokeMs: median(keystrokes),
@@ -160,7 +166,7 @@ describe('the products screen', () => {
         `${String(row.size).padStart(7)} products | open ${row.openMs.toFixed(1).padStart(7)} ms` +
         ` (×${base ? (row.openMs / base.openMs).toFixed(2) : '-'}) | one keystroke ${row.keystrokeMs.toFixed(1).padStart(7)} ms` +
         ` (×${base ? (row.keystrokeMs / base.keystrokeMs).toFixed(2) : '-'}) | PSS ${row.pssMiB.toFixed(0).padStart(5)} MiB` +
-        ` over ${row.processes} processes`,
+        ` over ${row.processes} processes | ${row.elements} elements in the page`,
     );
     console.log(['', '== products screen (median of runs, timed in the page)', ...lines, ''].join('\n'));
   });
