@@ -12,7 +12,9 @@ import { App, appBinary } from '../../e2e/support/app';
 import { seedCompany, WORKSPACE_ID } from '../../e2e/screenshots/fixture';
 
 const SIZES = [40, 1_000, 10_000, 50_000];
-const RUNS = 5;
+// On a shared machine other work stretches single runs: the best run shows what the screen costs, the
+// median what a user would see there.
+const RUNS = 7;
 /** The company fixture brings products of its own; the generated ones make up the rest. */
 const FIXTURE_PRODUCTS = 5;
 
@@ -105,10 +107,19 @@ function pssMiB(pids: number[]): number {
   return kib / 1024;
 }
 
+interface Timing {
+  best: number;
+  median: number;
+}
+
+function timing(values: number[]): Timing {
+  return { best: Math.min(...values), median: median(values) };
+}
+
 interface Figures {
   size: number;
-  openMs: number;
-  keystrokeMs: number;
+  openMs: Timing;
+  keystrokeMs: Timing;
   pssMiB: number;
   processes: number;
   /** Elements in the page with the list open and unfiltered. */
@@ -148,8 +159,8 @@ async function measure(size: number): Promise<Figures> {
     return {
       elements,
       size,
-      openMs: median(opens),
-      keystrokeMs: median(keystrokes),
+      openMs: timing(opens),
+      keystrokeMs: timing(keystrokes),
       pssMiB: pssMiB(pids),
       processes: pids.length,
     };
@@ -158,17 +169,24 @@ async function measure(size: number): Promise<Figures> {
   }
 }
 
+/** "best / median ms (×best against the first size)". */
+function timingText(value: Timing, base: Timing | undefined): string {
+  const ratio = base === undefined ? '-' : (value.best / base.best).toFixed(2);
+  return `${value.best.toFixed(0).padStart(4)} / ${value.median.toFixed(0).padStart(4)} ms (×${ratio})`;
+}
+
 describe('the products screen', () => {
   afterAll(() => {
     const base = results[0];
     const lines = results.map(
       (row) =>
-        `${String(row.size).padStart(7)} products | open ${row.openMs.toFixed(1).padStart(7)} ms` +
-        ` (×${base ? (row.openMs / base.openMs).toFixed(2) : '-'}) | one keystroke ${row.keystrokeMs.toFixed(1).padStart(7)} ms` +
-        ` (×${base ? (row.keystrokeMs / base.keystrokeMs).toFixed(2) : '-'}) | PSS ${row.pssMiB.toFixed(0).padStart(5)} MiB` +
-        ` over ${row.processes} processes | ${row.elements} elements in the page`,
+        `${String(row.size).padStart(7)} products | open ${timingText(row.openMs, base?.openMs)}` +
+        ` | one keystroke ${timingText(row.keystrokeMs, base?.keystrokeMs)}` +
+        ` | PSS ${row.pssMiB.toFixed(0).padStart(4)} MiB over ${row.processes} processes` +
+        ` | ${row.elements} elements in the page`,
     );
-    console.log(['', '== products screen (median of runs, timed in the page)', ...lines, ''].join('\n'));
+    const heading = `== products screen (best / median of ${RUNS} runs, timed in the page)`;
+    console.log(['', heading, ...lines, ''].join('\n'));
   });
 
   it.each(SIZES)('opens and filters %i products', async (size) => {
