@@ -1,0 +1,467 @@
+#include "cloud/cloud_store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include <glib.h>
+
+#include "store/connection.h"
+
+namespace zellivant::cloud {
+namespace {
+
+using Json = nlohmann::json;
+using store::Statement;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS accounts (
+  id TEXT PRIMARY KEY, name TEXT, email TEXT UNIQUE NOT NULL, image TEXT,
+  created_at TEXT NOT NULL, updated_at TEXT NOT NULL, changed_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS workspaces (id TEXT PRIMARY KEY, data TEXT NOT NULL, changed_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS members (
+  workspace_id TEXT NOT NULL, account_id TEXT NOT NULL, role TEXT NOT NULL, is_default INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (workspace_id, account_id));
+CREATE TABLE IF NOT EXISTS sign_ins (token TEXT PRIMARY KEY, account_id TEXT, created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS access_tokens (hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS rows (
+  workspace_id TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL, data TEXT NOT NULL,
+  changed_at TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, request INTEGER,
+  PRIMARY KEY (workspace_id, kind, id));
+CREATE INDEX IF NOT EXISTS rows_changed ON rows (workspace_id, kind, changed_at);
+)sql";
+
+// Columns the desktop keeps for its own bookkeeping; they mean nothing to another device.
+constexpr const char* kTrackingColumns[] = {"is_dirty", "last_synced_at", "deleted_at"};
+
+Statement prepare(sqlite3* db, const char* sql) {
+  std::string error;
+  Statement statement = Statement::prepare(db, sql, &error);
+  if (!statement) throw std::runtime_error(error);
+  return statement;
+}
+
+void bind_value(Statement& s, int index, const std::string& text) {
+  sqlite3_bind_text(s.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void bind_value(Statement& s, int index, const std::optional<std::string>& text) {
+  if (text) {
+    bind_value(s, index, *text);
+  } else {
+    sqlite3_bind_null(s.get(), index);
+  }
+}
+
+std::string column_text(Statement& s, int index) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), index));
+  return text == nullptr ? std::string() : std::string(text, sqlite3_column_bytes(s.get(), index));
+}
+
+void step_done(sqlite3* db, Statement& s) {
+  if (sqlite3_step(s.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+  sqlite3_reset(s.get());
+  sqlite3_clear_bindings(s.get());
+}
+
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string sha256_hex(const std::string& text) {
+  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, text.c_str(), static_cast<gssize>(text.size()));
+  std::string hex(digest);
+  g_free(digest);
+  return hex;
+}
+
+std::string text_member(const Json& object, const char* name) {
+  auto it = object.find(name);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Answer error_answer(unsigned status, const std::string& message) {
+  return {status, Json{{"error", message}}.dump()};
+}
+
+// A transaction that rolls back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) { run("BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void commit() {
+    run("COMMIT");
+    done_ = true;
+  }
+
+ private:
+  void run(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+      std::string text = message != nullptr ? message : "database error";
+      sqlite3_free(message);
+      throw std::runtime_error(text);
+    }
+  }
+  sqlite3* db_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::string iso_time(int64_t unix_ms) {
+  const time_t seconds = static_cast<time_t>(unix_ms / 1000);
+  struct tm parts;
+  gmtime_r(&seconds, &parts);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
+                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(unix_ms % 1000));
+  return text;
+}
+
+std::unique_ptr<CloudStore> CloudStore::open(const std::filesystem::path& file, std::string* error) {
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+    *error = db != nullptr ? sqlite3_errmsg(db) : "cannot open " + file.string();
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  char* message = nullptr;
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &message) !=
+          SQLITE_OK ||
+      sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+    *error = message != nullptr ? message : "cannot create the schema";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return std::unique_ptr<CloudStore>(new CloudStore(db));
+}
+
+CloudStore::~CloudStore() { sqlite3_close(db_); }
+
+// Every change gets a time strictly after the previous one, so "changed since" never misses a row that
+// shared a millisecond with the watermark.
+std::string CloudStore::next_time() {
+  Statement read = prepare(db_, "SELECT value FROM meta WHERE key = 'clock'");
+  int64_t last = 0;
+  if (sqlite3_step(read.get()) == SQLITE_ROW) last = std::stoll(column_text(read, 0));
+  const int64_t next = std::max(now_ms(), last + 1);
+  Statement write = prepare(db_, "INSERT INTO meta (key, value) VALUES ('clock', ?) "
+                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  bind_value(write, 1, std::to_string(next));
+  step_done(db_, write);
+  return iso_time(next);
+}
+
+std::string CloudStore::new_secret() {
+  unsigned char bytes[32];
+  std::ifstream random("/dev/urandom", std::ios::binary);
+  if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes)) throw std::runtime_error("no random source");
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+std::vector<Account> CloudStore::accounts() {
+  Statement s = prepare(db_, "SELECT id, name, email, image FROM accounts ORDER BY rowid");
+  std::vector<Account> result;
+  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    result.push_back({column_text(s, 0), column_text(s, 1), column_text(s, 2), column_text(s, 3)});
+  }
+  return result;
+}
+
+std::optional<Account> CloudStore::account_by_email(const std::string& email) {
+  for (auto& account : accounts()) {
+    if (g_ascii_strcasecmp(account.email.c_str(), email.c_str()) == 0) return account;
+  }
+  return std::nullopt;
+}
+
+Account CloudStore::create_account(const std::string& name, const std::string& email, bool personal_workspace) {
+  if (auto existing = account_by_email(email)) return *existing;
+  const std::string id = "user-" + new_secret().substr(0, 12);
+  {
+    Transaction transaction(db_);
+    const std::string now = next_time();
+    Statement s = prepare(db_, "INSERT INTO accounts (id, name, email, image, created_at, updated_at, changed_at) "
+                               "VALUES (?1, ?2, ?3, NULL, ?4, ?4, ?4)");
+    bind_value(s, 1, id);
+    bind_value(s, 2, name);
+    bind_value(s, 3, email);
+    bind_value(s, 4, now);
+    step_done(db_, s);
+    transaction.commit();
+  }
+  if (!personal_workspace) return {id, name, email, ""};
+  const std::string workspace = "ws-" + id.substr(5);
+  create_workspace({{"id", workspace}, {"name", name.empty() ? email : name}, {"type", "PERSONAL"}},
+                   {{id, "OWNER"}});
+  return {id, name, email, ""};
+}
+
+void CloudStore::create_workspace(const Json& identity,
+                                  const std::vector<std::pair<std::string, std::string>>& members) {
+  Transaction transaction(db_);
+  const std::string now = next_time();
+  Json data = identity;
+  if (!data.contains("created_at")) data["created_at"] = now;
+  data["updated_at"] = now;
+  if (!data.contains("is_active")) data["is_active"] = true;
+  Statement s = prepare(db_, "INSERT INTO workspaces (id, data, changed_at) VALUES (?1, ?2, ?3) "
+                             "ON CONFLICT (id) DO UPDATE SET data = excluded.data, changed_at = excluded.changed_at");
+  bind_value(s, 1, text_member(identity, "id"));
+  bind_value(s, 2, data.dump());
+  bind_value(s, 3, now);
+  step_done(db_, s);
+  Statement member = prepare(
+      db_,
+      "INSERT OR REPLACE INTO members (workspace_id, account_id, role, is_default) VALUES (?1, ?2, ?3, "
+      "NOT EXISTS (SELECT 1 FROM members WHERE account_id = ?2 AND is_default = 1 AND workspace_id <> ?1))");
+  for (const auto& [account, role] : members) {
+    bind_value(member, 1, text_member(identity, "id"));
+    bind_value(member, 2, account);
+    bind_value(member, 3, role);
+    step_done(db_, member);
+  }
+  transaction.commit();
+}
+
+void CloudStore::put_rows(const std::string& workspace_id, const std::string& kind, const std::vector<Json>& rows) {
+  Transaction transaction(db_);
+  const std::string now = next_time();
+  Statement s = prepare(db_,
+                        "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, 0, NULL) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
+                        "data = excluded.data, changed_at = excluded.changed_at, deleted = 0, request = NULL");
+  for (const Json& row : rows) {
+    bind_value(s, 1, workspace_id);
+    bind_value(s, 2, kind);
+    bind_value(s, 3, text_member(row, "id"));
+    bind_value(s, 4, row.dump());
+    bind_value(s, 5, now);
+    step_done(db_, s);
+  }
+  transaction.commit();
+}
+
+std::vector<Json> CloudStore::live_rows(const std::string& workspace_id, const std::string& kind) {
+  Statement s = prepare(db_, "SELECT data FROM rows WHERE workspace_id = ? AND kind = ? AND deleted = 0 ORDER BY id");
+  bind_value(s, 1, workspace_id);
+  bind_value(s, 2, kind);
+  std::vector<Json> rows;
+  while (sqlite3_step(s.get()) == SQLITE_ROW) rows.push_back(Json::parse(column_text(s, 0)));
+  return rows;
+}
+
+bool CloudStore::has_rows() {
+  Statement s = prepare(db_, "SELECT EXISTS (SELECT 1 FROM rows)");
+  return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 1;
+}
+
+void CloudStore::begin_sign_in(const std::string& token) {
+  Statement s = prepare(db_, "INSERT OR IGNORE INTO sign_ins (token, account_id, created_at) VALUES (?, NULL, ?)");
+  bind_value(s, 1, token);
+  bind_value(s, 2, iso_time(now_ms()));
+  step_done(db_, s);
+}
+
+bool CloudStore::approve_sign_in(const std::string& token, const std::string& account_id) {
+  Statement s = prepare(db_,
+                        "INSERT INTO sign_ins (token, account_id, created_at) SELECT ?1, id, ?3 FROM accounts "
+                        "WHERE id = ?2 ON CONFLICT (token) DO UPDATE SET account_id = excluded.account_id");
+  bind_value(s, 1, token);
+  bind_value(s, 2, account_id);
+  bind_value(s, 3, iso_time(now_ms()));
+  step_done(db_, s);
+  return sqlite3_changes(db_) > 0;
+}
+
+Json CloudStore::sign_in_status(const std::string& token, bool approve_all) {
+  std::string account_id;
+  {
+    Statement s = prepare(db_, "SELECT account_id FROM sign_ins WHERE token = ? AND account_id IS NOT NULL");
+    bind_value(s, 1, token);
+    if (sqlite3_step(s.get()) == SQLITE_ROW) account_id = column_text(s, 0);
+  }
+  if (account_id.empty() && approve_all) {
+    auto all = accounts();
+    if (!all.empty() && approve_sign_in(token, all.front().id)) account_id = all.front().id;
+  }
+  if (account_id.empty()) return {{"success", false}};
+
+  Statement who = prepare(
+      db_,
+      "SELECT a.id, a.name, a.email, a.image, m.role, w.data FROM accounts a "
+      "JOIN members m ON m.account_id = a.id JOIN workspaces w ON w.id = m.workspace_id "
+      "WHERE a.id = ? ORDER BY m.is_default DESC, w.rowid LIMIT 1");
+  bind_value(who, 1, account_id);
+  if (sqlite3_step(who.get()) != SQLITE_ROW) return {{"success", false}};
+  Json user = {{"id", column_text(who, 0)},
+               {"name", column_text(who, 1)},
+               {"email", column_text(who, 2)},
+               {"image", sqlite3_column_type(who.get(), 3) == SQLITE_NULL ? Json() : Json(column_text(who, 3))},
+               {"role", column_text(who, 4)}};
+  const Json stored = Json::parse(column_text(who, 5));
+  Json workspace = Json::object();
+  for (const char* name : {"id", "name", "type", "ice", "identifiantFiscal", "registreCommerce", "taxeProfessionnelle",
+                           "address", "city", "cnss", "phone", "fax", "gsm", "bankAccount", "email"}) {
+    workspace[name] = stored.value(name, Json());
+  }
+
+  // A fresh token per successful poll: the desktop may sign in again with the same sign-in token after
+  // a failed first run, and only hashes of issued tokens are kept.
+  const std::string access_token = new_secret();
+  Statement issue = prepare(db_, "INSERT INTO access_tokens (hash, account_id, created_at) VALUES (?, ?, ?)");
+  bind_value(issue, 1, sha256_hex(access_token));
+  bind_value(issue, 2, account_id);
+  bind_value(issue, 3, iso_time(now_ms()));
+  step_done(db_, issue);
+  return {{"success", true}, {"user", user}, {"workspace", workspace}, {"accessToken", access_token}};
+}
+
+std::optional<std::string> CloudStore::account_for_token(const std::string& access_token) {
+  Statement s = prepare(db_, "SELECT account_id FROM access_tokens WHERE hash = ?");
+  bind_value(s, 1, sha256_hex(access_token));
+  if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
+  return column_text(s, 0);
+}
+
+Answer CloudStore::sync_text(const std::string& account_id, const std::string& body) {
+  Json request = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (request.is_discarded()) return error_answer(400, "the request body is not JSON");
+  return sync(account_id, request);
+}
+
+Answer CloudStore::sync(const std::string& account_id, const Json& request) {
+  if (!request.is_object()) return error_answer(400, "the request body must be an object");
+  const std::string workspace_id = text_member(request, "workspaceId");
+  if (workspace_id.empty()) return error_answer(400, "workspaceId is required");
+  std::optional<std::string> since;
+  if (auto it = request.find("lastSyncedAt"); it != request.end() && !it->is_null()) {
+    if (!it->is_string()) return error_answer(400, "lastSyncedAt must be a text or null");
+    since = it->get<std::string>();
+  }
+  const auto changes = request.find("changes");
+  if (changes == request.end() || !changes->is_object()) return error_answer(400, "changes must be an object");
+  for (const char* kind : kSyncedKinds) {
+    auto rows = changes->find(kind);
+    if (rows == changes->end()) continue;
+    if (!rows->is_array()) return error_answer(400, std::string("changes.") + kind + " must be an array");
+    for (const Json& row : *rows) {
+      if (!row.is_object() || text_member(row, "id").empty()) {
+        return error_answer(400, std::string("every row of changes.") + kind + " needs a text id");
+      }
+    }
+  }
+  {
+    Statement member = prepare(db_, "SELECT 1 FROM members WHERE workspace_id = ? AND account_id = ?");
+    bind_value(member, 1, workspace_id);
+    bind_value(member, 2, account_id);
+    if (sqlite3_step(member.get()) != SQLITE_ROW) {
+      return error_answer(403, "this account is not a member of workspace " + workspace_id);
+    }
+  }
+
+  Transaction transaction(db_);
+  const std::string timestamp = next_time();
+  int64_t request_number = 1;
+  {
+    Statement read = prepare(db_, "SELECT value FROM meta WHERE key = 'requests'");
+    if (sqlite3_step(read.get()) == SQLITE_ROW) request_number = std::stoll(column_text(read, 0)) + 1;
+    Statement write = prepare(db_, "INSERT INTO meta (key, value) VALUES ('requests', ?) "
+                                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    bind_value(write, 1, std::to_string(request_number));
+    step_done(db_, write);
+  }
+
+  Statement upsert = prepare(db_,
+                             "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
+                             "data = excluded.data, changed_at = excluded.changed_at, deleted = excluded.deleted, "
+                             "request = excluded.request");
+  for (const char* kind : kSyncedKinds) {
+    auto rows = changes->find(kind);
+    if (rows == changes->end()) continue;
+    for (const Json& row : *rows) {
+      const auto deleted_at = row.find("deleted_at");
+      const bool deleted = deleted_at != row.end() && !deleted_at->is_null() && *deleted_at != "";
+      Json data = row;
+      for (const char* column : kTrackingColumns) data.erase(column);
+      bind_value(upsert, 1, workspace_id);
+      bind_value(upsert, 2, std::string(kind));
+      bind_value(upsert, 3, text_member(row, "id"));
+      bind_value(upsert, 4, data.dump());
+      bind_value(upsert, 5, timestamp);
+      sqlite3_bind_int(upsert.get(), 6, deleted ? 1 : 0);
+      sqlite3_bind_int64(upsert.get(), 7, request_number);
+      step_done(db_, upsert);
+    }
+  }
+
+  // The answer is written as text: stored rows are JSON already, and a first sync can carry thousands.
+  std::string body = "{\"timestamp\":" + Json(timestamp).dump() + ",\"serverChanges\":{";
+  Statement changed = prepare(db_,
+                              "SELECT data FROM rows WHERE workspace_id = ?1 AND kind = ?2 AND deleted = 0 "
+                              "AND (?3 IS NULL OR changed_at > ?3) AND request IS NOT ?4 ORDER BY changed_at, rowid");
+  bool first_kind = true;
+  for (const char* kind : kSyncedKinds) {
+    body += std::string(first_kind ? "" : ",") + "\"" + kind + "\":[";
+    first_kind = false;
+    bind_value(changed, 1, workspace_id);
+    bind_value(changed, 2, std::string(kind));
+    bind_value(changed, 3, since);
+    sqlite3_bind_int64(changed.get(), 4, request_number);
+    bool first_row = true;
+    while (sqlite3_step(changed.get()) == SQLITE_ROW) {
+      if (!first_row) body += ',';
+      first_row = false;
+      body.append(reinterpret_cast<const char*>(sqlite3_column_text(changed.get(), 0)),
+                  sqlite3_column_bytes(changed.get(), 0));
+    }
+    sqlite3_reset(changed.get());
+    body += ']';
+  }
+
+  Statement users = prepare(db_,
+                            "SELECT a.id, a.name, a.email, a.image, a.created_at, a.updated_at FROM accounts a "
+                            "JOIN members m ON m.account_id = a.id WHERE m.workspace_id = ?1 "
+                            "AND (?2 IS NULL OR a.changed_at > ?2) ORDER BY a.rowid");
+  bind_value(users, 1, workspace_id);
+  bind_value(users, 2, since);
+  Json user_rows = Json::array();
+  while (sqlite3_step(users.get()) == SQLITE_ROW) {
+    user_rows.push_back({{"id", column_text(users, 0)},
+                         {"name", column_text(users, 1)},
+                         {"email", column_text(users, 2)},
+                         {"image", sqlite3_column_type(users.get(), 3) == SQLITE_NULL ? Json() : Json(column_text(users, 3))},
+                         {"created_at", column_text(users, 4)},
+                         {"updated_at", column_text(users, 5)}});
+  }
+  body += ",\"users\":" + user_rows.dump();
+
+  Statement workspace = prepare(db_, "SELECT data FROM workspaces WHERE id = ?1 AND (?2 IS NULL OR changed_at > ?2)");
+  bind_value(workspace, 1, workspace_id);
+  bind_value(workspace, 2, since);
+  body += ",\"workspaces\":[";
+  if (sqlite3_step(workspace.get()) == SQLITE_ROW) body += column_text(workspace, 0);
+  body += "]}}";
+  transaction.commit();
+  return {200, std::move(body)};
+}
+
+}  // namespace zellivant::cloud

@@ -1,0 +1,90 @@
+// The stand-in cloud service's records: accounts and their workspaces, browser sign-ins, access tokens,
+// and each workspace's synchronised rows stamped with the service's own clock. One SQLite file; one
+// thread uses a store at a time (the server's main loop, or a test).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+namespace zellivant::cloud {
+
+// The seven row kinds the desktop sends, in the order it sends them.
+inline constexpr const char* kSyncedKinds[] = {"clients",  "products", "livreurs",   "invoices",
+                                               "lineItems", "payments", "commerciaux"};
+
+struct Account {
+  std::string id;
+  std::string name;
+  std::string email;
+  std::string image;
+};
+
+// An HTTP answer: status and a JSON body.
+struct Answer {
+  unsigned status;
+  std::string body;
+};
+
+class CloudStore {
+ public:
+  // Opens (creating if missing) the store in `file`; nullptr with `*error` set when it cannot.
+  static std::unique_ptr<CloudStore> open(const std::filesystem::path& file, std::string* error);
+  ~CloudStore();
+  CloudStore(const CloudStore&) = delete;
+  CloudStore& operator=(const CloudStore&) = delete;
+
+  std::vector<Account> accounts();
+  std::optional<Account> account_by_email(const std::string& email);
+
+  // An account (with a personal workspace of its own, its default, when `personal_workspace`), or the
+  // existing account of that e-mail.
+  Account create_account(const std::string& name, const std::string& email, bool personal_workspace = true);
+
+  // A workspace `identity` (id, name, type, compliance identifiers, contacts, …) with `members`
+  // ({account id, role}); the first member's default workspace becomes this one.
+  void create_workspace(const nlohmann::json& identity,
+                        const std::vector<std::pair<std::string, std::string>>& members);
+
+  // Rows written as another device would: each stamped with one new server time. Kinds as in kSyncedKinds.
+  void put_rows(const std::string& workspace_id, const std::string& kind, const std::vector<nlohmann::json>& rows);
+
+  // The live rows of one kind of a workspace, as stored (for tests).
+  std::vector<nlohmann::json> live_rows(const std::string& workspace_id, const std::string& kind);
+
+  // Browser sign-in: the sign-in page records the token, the user approves it for an account.
+  void begin_sign_in(const std::string& token);
+  bool approve_sign_in(const std::string& token, const std::string& account_id);
+
+  // The outcome for `token`: {"success": false} while pending, else the sign-in result with a freshly
+  // issued `accessToken`. With `approve_all`, a token not yet approved is approved for the first account.
+  nlohmann::json sign_in_status(const std::string& token, bool approve_all);
+
+  // The account an access token was issued to.
+  std::optional<std::string> account_for_token(const std::string& access_token);
+
+  // POST /api/sync for `account_id` with the parsed request body.
+  Answer sync(const std::string& account_id, const nlohmann::json& request);
+
+  // The same, from the raw body: 400 when it is not JSON.
+  Answer sync_text(const std::string& account_id, const std::string& body);
+
+  bool has_rows();
+
+ private:
+  explicit CloudStore(sqlite3* db) : db_(db) {}
+  std::string next_time();
+  std::string new_secret();
+
+  sqlite3* db_;
+};
+
+// The form every time of the service takes: ISO 8601 UTC with milliseconds, so that texts sort as times.
+std::string iso_time(int64_t unix_ms);
+
+}  // namespace zellivant::cloud
