@@ -16,7 +16,7 @@ build: bootstrap
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/host/zellivant
+	scripts/run-app $(BUILD_DIR)
 
 test: build
 	scripts/run-tests $(BUILD_DIR)

@@ -73,7 +73,8 @@ int64_t now_ms() {
 }
 
 std::string sha256_hex(const std::string& text) {
-  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, text.c_str(), static_cast<gssize>(text.size()));
+  gchar* digest =
+      g_compute_checksum_for_string(G_CHECKSUM_SHA256, text.c_str(), static_cast<gssize>(text.size()));
   std::string hex(digest);
   g_free(digest);
   return hex;
@@ -120,8 +121,9 @@ std::string iso_time(int64_t unix_ms) {
   struct tm parts;
   gmtime_r(&seconds, &parts);
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
-                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(unix_ms % 1000));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
+                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                static_cast<int>(unix_ms % 1000));
   return text;
 }
 
@@ -156,8 +158,9 @@ std::string CloudStore::next_time() {
   int64_t last = 0;
   if (sqlite3_step(read.get()) == SQLITE_ROW) last = std::stoll(column_text(read, 0));
   const int64_t next = std::max(now_ms(), last + 1);
-  Statement write = prepare(db_, "INSERT INTO meta (key, value) VALUES ('clock', ?) "
-                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  Statement write = prepare(db_,
+                            "INSERT INTO meta (key, value) VALUES ('clock', ?) "
+                            "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
   bind_value(write, 1, std::to_string(next));
   step_done(db_, write);
   return iso_time(next);
@@ -166,7 +169,8 @@ std::string CloudStore::next_time() {
 std::string CloudStore::new_secret() {
   unsigned char bytes[32];
   std::ifstream random("/dev/urandom", std::ios::binary);
-  if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes)) throw std::runtime_error("no random source");
+  if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+    throw std::runtime_error("no random source");
   std::string hex;
   for (unsigned char byte : bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -192,14 +196,16 @@ std::optional<Account> CloudStore::account_by_email(const std::string& email) {
   return std::nullopt;
 }
 
-Account CloudStore::create_account(const std::string& name, const std::string& email, bool personal_workspace) {
+Account CloudStore::create_account(const std::string& name, const std::string& email,
+                                   bool personal_workspace) {
   if (auto existing = account_by_email(email)) return *existing;
   const std::string id = "user-" + new_secret().substr(0, 12);
   {
     Transaction transaction(db_);
     const std::string now = next_time();
-    Statement s = prepare(db_, "INSERT INTO accounts (id, name, email, image, created_at, updated_at, changed_at) "
-                               "VALUES (?1, ?2, ?3, NULL, ?4, ?4, ?4)");
+    Statement s = prepare(db_,
+                          "INSERT INTO accounts (id, name, email, image, created_at, updated_at, changed_at) "
+                          "VALUES (?1, ?2, ?3, NULL, ?4, ?4, ?4)");
     bind_value(s, 1, id);
     bind_value(s, 2, name);
     bind_value(s, 3, email);
@@ -222,8 +228,10 @@ void CloudStore::create_workspace(const Json& identity,
   if (!data.contains("created_at")) data["created_at"] = now;
   data["updated_at"] = now;
   if (!data.contains("is_active")) data["is_active"] = true;
-  Statement s = prepare(db_, "INSERT INTO workspaces (id, data, changed_at) VALUES (?1, ?2, ?3) "
-                             "ON CONFLICT (id) DO UPDATE SET data = excluded.data, changed_at = excluded.changed_at");
+  Statement s =
+      prepare(db_,
+              "INSERT INTO workspaces (id, data, changed_at) VALUES (?1, ?2, ?3) "
+              "ON CONFLICT (id) DO UPDATE SET data = excluded.data, changed_at = excluded.changed_at");
   bind_value(s, 1, text_member(identity, "id"));
   bind_value(s, 2, data.dump());
   bind_value(s, 3, now);
@@ -241,13 +249,15 @@ void CloudStore::create_workspace(const Json& identity,
   transaction.commit();
 }
 
-void CloudStore::put_rows(const std::string& workspace_id, const std::string& kind, const std::vector<Json>& rows) {
+void CloudStore::put_rows(const std::string& workspace_id, const std::string& kind,
+                          const std::vector<Json>& rows) {
   Transaction transaction(db_);
   const std::string now = next_time();
-  Statement s = prepare(db_,
-                        "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5, 0, NULL) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
-                        "data = excluded.data, changed_at = excluded.changed_at, deleted = 0, request = NULL");
+  Statement s =
+      prepare(db_,
+              "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, 0, NULL) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
+              "data = excluded.data, changed_at = excluded.changed_at, deleted = 0, request = NULL");
   for (const Json& row : rows) {
     bind_value(s, 1, workspace_id);
     bind_value(s, 2, kind);
@@ -260,7 +270,8 @@ void CloudStore::put_rows(const std::string& workspace_id, const std::string& ki
 }
 
 std::vector<Json> CloudStore::live_rows(const std::string& workspace_id, const std::string& kind) {
-  Statement s = prepare(db_, "SELECT data FROM rows WHERE workspace_id = ? AND kind = ? AND deleted = 0 ORDER BY id");
+  Statement s =
+      prepare(db_, "SELECT data FROM rows WHERE workspace_id = ? AND kind = ? AND deleted = 0 ORDER BY id");
   bind_value(s, 1, workspace_id);
   bind_value(s, 2, kind);
   std::vector<Json> rows;
@@ -274,16 +285,18 @@ bool CloudStore::has_rows() {
 }
 
 void CloudStore::begin_sign_in(const std::string& token) {
-  Statement s = prepare(db_, "INSERT OR IGNORE INTO sign_ins (token, account_id, created_at) VALUES (?, NULL, ?)");
+  Statement s =
+      prepare(db_, "INSERT OR IGNORE INTO sign_ins (token, account_id, created_at) VALUES (?, NULL, ?)");
   bind_value(s, 1, token);
   bind_value(s, 2, iso_time(now_ms()));
   step_done(db_, s);
 }
 
 bool CloudStore::approve_sign_in(const std::string& token, const std::string& account_id) {
-  Statement s = prepare(db_,
-                        "INSERT INTO sign_ins (token, account_id, created_at) SELECT ?1, id, ?3 FROM accounts "
-                        "WHERE id = ?2 ON CONFLICT (token) DO UPDATE SET account_id = excluded.account_id");
+  Statement s =
+      prepare(db_,
+              "INSERT INTO sign_ins (token, account_id, created_at) SELECT ?1, id, ?3 FROM accounts "
+              "WHERE id = ?2 ON CONFLICT (token) DO UPDATE SET account_id = excluded.account_id");
   bind_value(s, 1, token);
   bind_value(s, 2, account_id);
   bind_value(s, 3, iso_time(now_ms()));
@@ -304,22 +317,23 @@ Json CloudStore::sign_in_status(const std::string& token, bool approve_all) {
   }
   if (account_id.empty()) return {{"success", false}};
 
-  Statement who = prepare(
-      db_,
-      "SELECT a.id, a.name, a.email, a.image, m.role, w.data FROM accounts a "
-      "JOIN members m ON m.account_id = a.id JOIN workspaces w ON w.id = m.workspace_id "
-      "WHERE a.id = ? ORDER BY m.is_default DESC, w.rowid LIMIT 1");
+  Statement who = prepare(db_,
+                          "SELECT a.id, a.name, a.email, a.image, m.role, w.data FROM accounts a "
+                          "JOIN members m ON m.account_id = a.id JOIN workspaces w ON w.id = m.workspace_id "
+                          "WHERE a.id = ? ORDER BY m.is_default DESC, w.rowid LIMIT 1");
   bind_value(who, 1, account_id);
   if (sqlite3_step(who.get()) != SQLITE_ROW) return {{"success", false}};
-  Json user = {{"id", column_text(who, 0)},
-               {"name", column_text(who, 1)},
-               {"email", column_text(who, 2)},
-               {"image", sqlite3_column_type(who.get(), 3) == SQLITE_NULL ? Json() : Json(column_text(who, 3))},
-               {"role", column_text(who, 4)}};
+  Json user = {
+      {"id", column_text(who, 0)},
+      {"name", column_text(who, 1)},
+      {"email", column_text(who, 2)},
+      {"image", sqlite3_column_type(who.get(), 3) == SQLITE_NULL ? Json() : Json(column_text(who, 3))},
+      {"role", column_text(who, 4)}};
   const Json stored = Json::parse(column_text(who, 5));
   Json workspace = Json::object();
-  for (const char* name : {"id", "name", "type", "ice", "identifiantFiscal", "registreCommerce", "taxeProfessionnelle",
-                           "address", "city", "cnss", "phone", "fax", "gsm", "bankAccount", "email"}) {
+  for (const char* name :
+       {"id", "name", "type", "ice", "identifiantFiscal", "registreCommerce", "taxeProfessionnelle",
+        "address", "city", "cnss", "phone", "fax", "gsm", "bankAccount", "email"}) {
     workspace[name] = stored.value(name, Json());
   }
 
@@ -357,7 +371,8 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
     since = it->get<std::string>();
   }
   const auto changes = request.find("changes");
-  if (changes == request.end() || !changes->is_object()) return error_answer(400, "changes must be an object");
+  if (changes == request.end() || !changes->is_object())
+    return error_answer(400, "changes must be an object");
   for (const char* kind : kSyncedKinds) {
     auto rows = changes->find(kind);
     if (rows == changes->end()) continue;
@@ -383,17 +398,19 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
   {
     Statement read = prepare(db_, "SELECT value FROM meta WHERE key = 'requests'");
     if (sqlite3_step(read.get()) == SQLITE_ROW) request_number = std::stoll(column_text(read, 0)) + 1;
-    Statement write = prepare(db_, "INSERT INTO meta (key, value) VALUES ('requests', ?) "
-                                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    Statement write = prepare(db_,
+                              "INSERT INTO meta (key, value) VALUES ('requests', ?) "
+                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
     bind_value(write, 1, std::to_string(request_number));
     step_done(db_, write);
   }
 
-  Statement upsert = prepare(db_,
-                             "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
-                             "data = excluded.data, changed_at = excluded.changed_at, deleted = excluded.deleted, "
-                             "request = excluded.request");
+  Statement upsert =
+      prepare(db_,
+              "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
+              "data = excluded.data, changed_at = excluded.changed_at, deleted = excluded.deleted, "
+              "request = excluded.request");
   for (const char* kind : kSyncedKinds) {
     auto rows = changes->find(kind);
     if (rows == changes->end()) continue;
@@ -415,9 +432,10 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
 
   // The answer is written as text: stored rows are JSON already, and a first sync can carry thousands.
   std::string body = "{\"timestamp\":" + Json(timestamp).dump() + ",\"serverChanges\":{";
-  Statement changed = prepare(db_,
-                              "SELECT data FROM rows WHERE workspace_id = ?1 AND kind = ?2 AND deleted = 0 "
-                              "AND (?3 IS NULL OR changed_at > ?3) AND request IS NOT ?4 ORDER BY changed_at, rowid");
+  Statement changed =
+      prepare(db_,
+              "SELECT data FROM rows WHERE workspace_id = ?1 AND kind = ?2 AND deleted = 0 "
+              "AND (?3 IS NULL OR changed_at > ?3) AND request IS NOT ?4 ORDER BY changed_at, rowid");
   bool first_kind = true;
   for (const char* kind : kSyncedKinds) {
     body += std::string(first_kind ? "" : ",") + "\"" + kind + "\":[";
@@ -437,24 +455,27 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
     body += ']';
   }
 
-  Statement users = prepare(db_,
-                            "SELECT a.id, a.name, a.email, a.image, a.created_at, a.updated_at FROM accounts a "
-                            "JOIN members m ON m.account_id = a.id WHERE m.workspace_id = ?1 "
-                            "AND (?2 IS NULL OR a.changed_at > ?2) ORDER BY a.rowid");
+  Statement users =
+      prepare(db_,
+              "SELECT a.id, a.name, a.email, a.image, a.created_at, a.updated_at FROM accounts a "
+              "JOIN members m ON m.account_id = a.id WHERE m.workspace_id = ?1 "
+              "AND (?2 IS NULL OR a.changed_at > ?2) ORDER BY a.rowid");
   bind_value(users, 1, workspace_id);
   bind_value(users, 2, since);
   Json user_rows = Json::array();
   while (sqlite3_step(users.get()) == SQLITE_ROW) {
-    user_rows.push_back({{"id", column_text(users, 0)},
-                         {"name", column_text(users, 1)},
-                         {"email", column_text(users, 2)},
-                         {"image", sqlite3_column_type(users.get(), 3) == SQLITE_NULL ? Json() : Json(column_text(users, 3))},
-                         {"created_at", column_text(users, 4)},
-                         {"updated_at", column_text(users, 5)}});
+    user_rows.push_back(
+        {{"id", column_text(users, 0)},
+         {"name", column_text(users, 1)},
+         {"email", column_text(users, 2)},
+         {"image", sqlite3_column_type(users.get(), 3) == SQLITE_NULL ? Json() : Json(column_text(users, 3))},
+         {"created_at", column_text(users, 4)},
+         {"updated_at", column_text(users, 5)}});
   }
   body += ",\"users\":" + user_rows.dump();
 
-  Statement workspace = prepare(db_, "SELECT data FROM workspaces WHERE id = ?1 AND (?2 IS NULL OR changed_at > ?2)");
+  Statement workspace =
+      prepare(db_, "SELECT data FROM workspaces WHERE id = ?1 AND (?2 IS NULL OR changed_at > ?2)");
   bind_value(workspace, 1, workspace_id);
   bind_value(workspace, 2, since);
   body += ",\"workspaces\":[";

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 namespace zellivant::cloud {
 
 // The seven row kinds the desktop sends, in the order it sends them.
-inline constexpr const char* kSyncedKinds[] = {"clients",  "products", "livreurs",   "invoices",
+inline constexpr const char* kSyncedKinds[] = {"clients",   "products", "livreurs",   "invoices",
                                                "lineItems", "payments", "commerciaux"};
 
 struct Account {
@@ -52,7 +52,8 @@ class CloudStore {
                         const std::vector<std::pair<std::string, std::string>>& members);
 
   // Rows written as another device would: each stamped with one new server time. Kinds as in kSyncedKinds.
-  void put_rows(const std::string& workspace_id, const std::string& kind, const std::vector<nlohmann::json>& rows);
+  void put_rows(const std::string& workspace_id, const std::string& kind,
+                const std::vector<nlohmann::json>& rows);
 
   // The live rows of one kind of a workspace, as stored (for tests).
   std::vector<nlohmann::json> live_rows(const std::string& workspace_id, const std::string& kind);

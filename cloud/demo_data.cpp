@@ -1,9 +1,9 @@
 #include "cloud/demo_data.h"
 
-#include <array>
-#include <cmath>
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -124,7 +124,7 @@ constexpr ClientSeed kClients[] = {
     {"Snack Corniche", "Casablanca", "Boulevard de la Corniche, Aïn Diab"},
 };
 
-constexpr const char* kBanks[] = {"Attijariwafa Bank", "Bank of Africa",     "Banque Populaire",
+constexpr const char* kBanks[] = {"Attijariwafa Bank", "Bank of Africa",         "Banque Populaire",
                                   "CIH Bank",          "Société Générale Maroc", "Crédit Agricole du Maroc",
                                   "Al Barid Bank"};
 
@@ -148,8 +148,10 @@ double round2(double value) { return std::round(value * 100.0) / 100.0; }
 std::string slug(const std::string& name) {
   std::string out;
   for (unsigned char c : name) {
-    if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
-    else if (!out.empty() && out.back() != '.') out += '.';
+    if (std::isalnum(c))
+      out += static_cast<char>(std::tolower(c));
+    else if (!out.empty() && out.back() != '.')
+      out += '.';
   }
   while (!out.empty() && out.back() == '.') out.pop_back();
   return out;
@@ -181,7 +183,9 @@ class Generator {
   int64_t days_ago(int days) { return today_ - days * kDayMs + pick(0, 8 * 3600) * 1000LL; }
 
   Json base_row(const std::string& id, int64_t created) {
-    return {{"id", id}, {"workspace_id", kWorkspaceId}, {"created_at", sql_time(created)},
+    return {{"id", id},
+            {"workspace_id", kWorkspaceId},
+            {"created_at", sql_time(created)},
             {"updated_at", sql_time(created)}};
   }
 
@@ -193,7 +197,8 @@ class Generator {
       Json row = base_row("commercial-demo-" + std::to_string(n), days_ago(180));
       row.update({{"name", name},
                   {"email", slug(name) + "@atlas-distribution.ma"},
-                  {"phone", "+212 6" + two(10 + n * 7) + " " + two(20 + n) + " " + two(30 + n * 3) + " " + two(40 + n)},
+                  {"phone", "+212 6" + two(10 + n * 7) + " " + two(20 + n) + " " + two(30 + n * 3) + " " +
+                                two(40 + n)},
                   {"commission_rate", rate},
                   {"is_active", 1}});
       reps_.push_back(row);
@@ -209,10 +214,11 @@ class Generator {
     int n = 1;
     for (const auto& [name, plate] : drivers) {
       Json row = base_row("driver-demo-" + std::to_string(n), days_ago(170));
-      row.update({{"name", name},
-                  {"phone", "+212 7" + two(n * 11) + " " + two(50 + n) + " " + two(60 + n) + " " + two(70 + n)},
-                  {"license_plate", plate},
-                  {"is_active", n == 4 ? 0 : 1}});
+      row.update(
+          {{"name", name},
+           {"phone", "+212 7" + two(n * 11) + " " + two(50 + n) + " " + two(60 + n) + " " + two(70 + n)},
+           {"license_plate", plate},
+           {"is_active", n == 4 ? 0 : 1}});
       drivers_.push_back(row);
       ++n;
     }
@@ -242,8 +248,8 @@ class Generator {
       row.update({{"user_id", owner_},
                   {"name", seed.name},
                   {"email", "contact@" + slug(seed.name).substr(0, 18) + ".ma"},
-                  {"phone", "+212 5" + two(22 + n % 7) + " " + two(10 + n * 3 % 89) + " " + two(n * 7 % 99) + " " +
-                                two(n * 13 % 99)},
+                  {"phone", "+212 5" + two(22 + n % 7) + " " + two(10 + n * 3 % 89) + " " + two(n * 7 % 99) +
+                                " " + two(n * 13 % 99)},
                   {"ice", ice},
                   {"identifiantFiscal", std::to_string(40'100'000 + n * 3'517)},
                   {"registreCommerce", std::to_string(100'000 + n * 4'211)},
@@ -341,7 +347,9 @@ class Generator {
 
   Json driver_of_note() {
     const Json& driver = drivers_[pick(0, 2)];
-    return {{"livreur_id", driver["id"]}, {"livreur_name", driver["name"]}, {"livreur_plate", driver["license_plate"]}};
+    return {{"livreur_id", driver["id"]},
+            {"livreur_name", driver["name"]},
+            {"livreur_plate", driver["license_plate"]}};
   }
 
   void documents() {
@@ -357,18 +365,23 @@ class Generator {
     }
     for (int i = 0; i < 25; ++i) {
       const int age = pick(0, 150);
-      document("PROFORMA", "PRO-2026-", serial++, age, chance(0.3) ? "CONVERTED" : chance(0.5) ? "SENT" : "DRAFT",
+      document("PROFORMA", "PRO-2026-", serial++, age,
+               chance(0.3)   ? "CONVERTED"
+               : chance(0.5) ? "SENT"
+                             : "DRAFT",
                Json::object());
     }
     for (int i = 0; i < 55; ++i) {
       const int age = pick(0, 150);
       Json extra = driver_of_note();
-      document("BON_LIVRAISON", "BL-2026-", serial++, age, age > 20 && chance(0.4) ? "CONVERTED" : "SENT", extra);
+      document("BON_LIVRAISON", "BL-2026-", serial++, age, age > 20 && chance(0.4) ? "CONVERTED" : "SENT",
+               extra);
     }
     for (int i = 0; i < 160; ++i) {
       const int age = pick(0, 150);
-      const std::string status = age > 45 ? (chance(0.8) ? "PAID" : "SENT") : age > 7 ? (chance(0.5) ? "SENT" : "PAID")
-                                                                                   : (chance(0.5) ? "DRAFT" : "SENT");
+      const std::string status = age > 45  ? (chance(0.8) ? "PAID" : "SENT")
+                                 : age > 7 ? (chance(0.5) ? "SENT" : "PAID")
+                                           : (chance(0.5) ? "DRAFT" : "SENT");
       Json extra = chance(0.3) ? driver_of_note() : Json::object();
       if (!converted_quotes.empty() && chance(0.15)) {
         extra["converted_from_id"] = converted_quotes.back().id;
@@ -391,8 +404,9 @@ class Generator {
       if (!chance(0.5)) continue;
       const int due_in = pick(-35, 60);
       const bool cheque = chance(0.65);
-      std::string deposit = due_in > 3 ? "PORTEFEUILLE" : due_in > -5 ? (chance(0.5) ? "REMIS_ENCAISSEMENT" : "PORTEFEUILLE")
-                                                                     : (chance(0.85) ? "ENCAISSE" : "IMPAYE");
+      std::string deposit = due_in > 3    ? "PORTEFEUILLE"
+                            : due_in > -5 ? (chance(0.5) ? "REMIS_ENCAISSEMENT" : "PORTEFEUILLE")
+                                          : (chance(0.85) ? "ENCAISSE" : "IMPAYE");
       const Json& client = *std::find_if(clients_.begin(), clients_.end(),
                                          [&](const Json& c) { return c["id"] == invoice.client; });
       const std::string rep = client.value("commercial_id", "");
@@ -433,7 +447,8 @@ class Generator {
 void seed_demo(CloudStore& store, int64_t today_ms) {
   if (!store.accounts().empty()) return;
   const Account owner = store.create_account("Youssef Benali", "youssef.benali@atlas-distribution.ma", false);
-  const Account admin = store.create_account("Salma El Idrissi", "salma.elidrissi@atlas-distribution.ma", false);
+  const Account admin =
+      store.create_account("Salma El Idrissi", "salma.elidrissi@atlas-distribution.ma", false);
   store.create_workspace({{"id", kWorkspaceId},
                           {"name", "Atlas Distribution SARL"},
                           {"type", "BUSINESS"},

@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
   CloudServer server(*store, options);
   const std::string url = server.listen(address, port, &error);
   if (url.empty()) {
-    std::fprintf(stderr, "zellivant-cloud: cannot listen on %s:%u: %s\n", address.c_str(), port, error.c_str());
+    std::fprintf(stderr, "zellivant-cloud: cannot listen on %s:%u: %s\n", address.c_str(), port,
+                 error.c_str());
     return 1;
   }
   if (!port_file.empty()) {

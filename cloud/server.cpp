@@ -11,12 +11,23 @@ std::string escape_html(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -24,7 +35,8 @@ std::string escape_html(const std::string& text) {
 
 void respond(SoupServerMessage* message, unsigned status, const char* type, const std::string& body) {
   soup_server_message_set_status(message, status, nullptr);
-  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Cache-Control", "no-store");
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Cache-Control",
+                               "no-store");
   soup_server_message_set_response(message, type, SOUP_MEMORY_COPY, body.data(), body.size());
 }
 
@@ -54,12 +66,15 @@ std::string request_body(SoupServerMessage* message) {
 std::string page(const std::string& title, const std::string& content) {
   return "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>" + escape_html(title) +
          "</title><meta name=\"viewport\" content=\"width=device-width\"><style>"
-         "body{font-family:system-ui,sans-serif;background:#0f172a;color:#e2e8f0;display:flex;justify-content:center;"
+         "body{font-family:system-ui,sans-serif;background:#0f172a;color:#e2e8f0;display:flex;justify-"
+         "content:center;"
          "padding:48px 16px;margin:0}main{background:#1e293b;border-radius:16px;padding:32px;max-width:440px;"
-         "width:100%;box-shadow:0 20px 50px #0006}h1{font-size:22px;margin:0 0 8px}p{color:#94a3b8;line-height:1.5}"
+         "width:100%;box-shadow:0 20px 50px #0006}h1{font-size:22px;margin:0 0 "
+         "8px}p{color:#94a3b8;line-height:1.5}"
          "button{width:100%;padding:12px 14px;margin:6px 0;border-radius:10px;border:1px solid #334155;"
          "background:#0f172a;color:#e2e8f0;font-size:15px;text-align:left;cursor:pointer}"
-         "button:hover{border-color:#38bdf8}button.primary{background:#0284c7;border-color:#0284c7;text-align:center}"
+         "button:hover{border-color:#38bdf8}button.primary{background:#0284c7;border-color:#0284c7;text-"
+         "align:center}"
          "input{width:100%;box-sizing:border-box;padding:10px;margin:4px 0 8px;border-radius:8px;"
          "border:1px solid #334155;background:#0f172a;color:#e2e8f0}small{color:#64748b}hr{border:0;"
          "border-top:1px solid #334155;margin:20px 0}</style></head><body><main>" +
@@ -77,7 +92,9 @@ bool is_sign_in_token(const std::string& token) {
 }
 
 CloudServer::CloudServer(CloudStore& store, ServerOptions options)
-    : store_(store), options_(options), server_(soup_server_new("server-header", "zellivant-cloud", nullptr)) {
+    : store_(store),
+      options_(options),
+      server_(soup_server_new("server-header", "zellivant-cloud", nullptr)) {
   soup_server_add_handler(server_, nullptr, &CloudServer::handle, this, nullptr);
 }
 
@@ -93,7 +110,8 @@ std::string CloudServer::listen(const std::string& address, unsigned port, std::
     return {};
   }
   GError* failure = nullptr;
-  const bool ok = soup_server_listen(server_, socket_address, static_cast<SoupServerListenOptions>(0), &failure);
+  const bool ok =
+      soup_server_listen(server_, socket_address, static_cast<SoupServerListenOptions>(0), &failure);
   g_object_unref(socket_address);
   if (!ok) {
     *error = failure->message;
@@ -140,7 +158,8 @@ void CloudServer::route(SoupServerMessage* message, const std::string& path, GHa
   if (path == "/desktop-auth/status") {
     if (method != "GET") return respond_error(message, 405, "use GET");
     const std::string token = query_value(query, "token");
-    if (!is_sign_in_token(token)) return respond_error(message, 400, "token must be 32 lower-case hex digits");
+    if (!is_sign_in_token(token))
+      return respond_error(message, 400, "token must be 32 lower-case hex digits");
     return respond_json(message, 200, store_.sign_in_status(token, options_.approve_all).dump());
   }
 
@@ -161,7 +180,8 @@ void CloudServer::route(SoupServerMessage* message, const std::string& path, GHa
                  "</small></button>";
     }
     content +=
-        "</form><hr><form method=\"post\" action=\"/desktop-auth/approve\"><input type=\"hidden\" name=\"token\" "
+        "</form><hr><form method=\"post\" action=\"/desktop-auth/approve\"><input type=\"hidden\" "
+        "name=\"token\" "
         "value=\"" +
         token +
         "\"><label>Autre compte de démonstration<input name=\"name\" placeholder=\"Nom complet\" "
@@ -186,14 +206,16 @@ void CloudServer::route(SoupServerMessage* message, const std::string& path, GHa
       return respond(message, 400, "text/html", page("Compte inconnu", "<h1>Compte inconnu</h1>"));
     }
     return respond(message, 200, "text/html; charset=utf-8",
-                   page("Connecté", "<h1>Connexion autorisée</h1><p>Vous pouvez revenir à Zellivant Desktop : "
-                                    "la synchronisation démarre automatiquement.</p>"));
+                   page("Connecté",
+                        "<h1>Connexion autorisée</h1><p>Vous pouvez revenir à Zellivant Desktop : "
+                        "la synchronisation démarre automatiquement.</p>"));
   }
 
   if (path == "/") {
     return respond(message, 200, "text/html; charset=utf-8",
-                   page("Zellivant Cloud", "<h1>Zellivant Cloud (local)</h1><p>Service local de "
-                                           "synchronisation pour Zellivant Desktop.</p>"));
+                   page("Zellivant Cloud",
+                        "<h1>Zellivant Cloud (local)</h1><p>Service local de "
+                        "synchronisation pour Zellivant Desktop.</p>"));
   }
   respond_error(message, 404, "no such resource: " + path);
 }

@@ -28,7 +28,8 @@ class CloudServer {
   std::string listen(const std::string& address, unsigned port, std::string* error);
 
  private:
-  static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query, gpointer self);
+  static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query,
+                     gpointer self);
   void route(SoupServerMessage* message, const std::string& path, GHashTable* query);
 
   CloudStore& store_;

@@ -2,6 +2,8 @@
 
 #include "host/assets.h"
 #include "host/bridge.h"
+#include "host/cloud_client.h"
+#include "host/cloud_commands.h"
 #include "host/identity.h"
 #include "host/opener.h"
 #include "host/page_printer.h"
@@ -44,7 +46,8 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
 }
 
 Application::Application(WebKitWebView* view)
-    : core_(CoreApplication::default_config_dir(),
+    : secrets_(CoreApplication::default_config_dir() / "cloud-access-token"),
+      core_(CoreApplication::default_config_dir(),
             [mailbox = &mailbox_](std::function<void()> task) { mailbox->post(std::move(task)); }),
       view_(view),
       events_([view](int64_t handler, const nlohmann::json& event) {
@@ -55,6 +58,11 @@ Application::Application(WebKitWebView* view)
   events_.register_commands(core_.commands());
   window_.register_commands(core_.commands());
   register_print_commands(core_.commands(), view_);
+  register_cloud_commands(core_.commands(),
+                          {cloud_base_url(), &secrets_, &core_.sql(),
+                           [this](const std::string& event, const nlohmann::json& payload) {
+                             mailbox_.post([this, event, payload] { events_.emit(event, payload); });
+                           }});
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load, gpointer hub) {
                      if (load == WEBKIT_LOAD_COMMITTED) static_cast<EventHub*>(hub)->clear();
                    }),

@@ -11,6 +11,7 @@
 #include "host/events.h"
 #include "host/main_context.h"
 #include "host/main_window.h"
+#include "host/secret_store.h"
 
 namespace zellivant::host {
 
@@ -39,6 +40,8 @@ class Application {
   explicit Application(WebKitWebView* view);
 
   MainContextMailbox mailbox_;
+  // Before the core: a run still finishing while the core drains its workers reads the token.
+  SecretStore secrets_;
   CoreApplication core_;
   WebKitWebView* view_;
   EventHub events_;

@@ -62,6 +62,12 @@ constexpr std::string_view kMainWindowCommands[] = {
     "print_raw_bytes",
     // The web view's print operation (documents printed on A4 through the print dialog).
     "print_page",
+    // Cloud service: the host makes the requests and keeps the access token.
+    "cloud_sign_in_url",
+    "cloud_sign_in_status",
+    "cloud_sync",
+    "cloud_sign_out",
+    "cloud_base_url",
 };
 
 }  // namespace

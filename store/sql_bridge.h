@@ -63,6 +63,9 @@ class SqlBridge {
   // Forgets every pool; for the end of the process.
   void close_all();
 
+  // The pool loaded under `url`, or nullptr: for host work that must share the page's database (sync).
+  std::shared_ptr<ConnectionPool> find_pool(const std::string& url);
+
  private:
   struct LoadFailure {
     std::string cause;
@@ -70,7 +73,6 @@ class SqlBridge {
     std::string message;
   };
 
-  std::shared_ptr<ConnectionPool> find_pool(const std::string& url);
   // Opens, inspects and migrates `file` for `url`; the caller holds load_mutex_.
   Outcome load_file(const std::string& url, const std::filesystem::path& file);
 

@@ -39,6 +39,10 @@ export class Profile {
    * one a line.
    */
   readonly openedUrls: string;
+  /** Where the host keeps the cloud access token when no secret service answers (never here in tests). */
+  readonly tokenFile: string;
+  /** More environment for the app, such as the cloud service's address. */
+  readonly extraEnv: Record<string, string> = {};
 
   constructor() {
     this.root = mkdtempSync(join(tmpdir(), 'zellivant-e2e-'));
@@ -47,6 +51,7 @@ export class Profile {
     this.cacheHome = join(this.root, 'cache');
     this.database = join(this.configHome, APP_ID, 'local_erp.db');
     this.openedUrls = join(this.root, 'opened-urls.txt');
+    this.tokenFile = join(this.configHome, APP_ID, 'cloud-access-token');
     for (const dir of [this.configHome, this.dataHome, this.cacheHome]) mkdirSync(dir, { recursive: true });
     this.installUrlRecorder();
   }
@@ -60,6 +65,7 @@ export class Profile {
       // A session bus of the machine running the tests could route URLs elsewhere; GIO then falls back to
       // the desktop files below.
       DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+      ...this.extraEnv,
     };
   }
 

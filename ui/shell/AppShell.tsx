@@ -12,6 +12,7 @@ import { isInsideHost } from '../data/window';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { useLanguage } from '../i18n/language';
 import { printDemonstrationReceipt } from '../printing/demoPrint';
+import { forgetCloudAccess } from '../sync/cloud';
 import { SetupScreen } from '../sync/SetupScreen';
 import { useSyncScheduler } from '../sync/scheduler';
 import { toast } from '../widgets/toast';
@@ -49,12 +50,22 @@ export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
             sync={sync}
             onSignOut={() => {
               settings.signOut();
+              forgetCloudAccess().catch((failure: unknown) =>
+                console.error('Failed to forget the cloud access:', failure),
+              );
               setSetupCompleted(false);
               toast.success(lang === 'fr' ? 'Déconnexion réussie.' : 'Signed out successfully.');
             }}
           />
         ) : (
-          <SetupScreen />
+          <SetupScreen
+            settings={settings}
+            onComplete={() => {
+              // The setup has stored the flag and the workspace; the reload starts every screen afresh on it.
+              settings.markSetupCompleted();
+              window.location.reload();
+            }}
+          />
         )}
       </DatabaseGate>
       <Toaster />

@@ -1,0 +1,130 @@
+#include "host/cloud_commands.h"
+
+#include <memory>
+#include <mutex>
+
+#include "host/cloud_client.h"
+#include "host/identity.h"
+#include "host/sync_engine.h"
+#include "store/connection_pool.h"
+
+namespace zellivant::host {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr unsigned kStatusTimeoutSeconds = 15;
+constexpr unsigned kSyncTimeoutSeconds = 120;
+
+const char* const kNotSignedInText =
+    "Non connecté au cloud : connectez-vous d'abord. / Not signed in to the cloud service: sign in first.";
+
+bool is_sign_in_token(const Json& value) {
+  if (!value.is_string()) return false;
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+Outcome bad_token(const char* command) {
+  return Outcome::failure(std::string("invalid arguments for ") + command +
+                          ": token must be 32 lower-case hexadecimal digits");
+}
+
+// The setup's first run and the scheduler's runs come from different callers; runs of one process never
+// overlap, the later one waits.
+std::mutex& run_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Outcome sign_in_status(const CloudServices& services, const Json& args) {
+  const Json token = args.value("token", Json());
+  if (!is_sign_in_token(token)) return bad_token("cloud_sign_in_status");
+  HttpRequest request;
+  request.url = services.base_url + "/desktop-auth/status?token=" + token.get<std::string>();
+  request.timeout_seconds = kStatusTimeoutSeconds;
+  const HttpResult answer = http_exchange(request);
+  if (!answer.reached) return Outcome::failure("Failed to fetch from " + request.url + ": " + answer.error);
+  if (answer.status < 200 || answer.status > 299) return Outcome::success(R"({"success":false})");
+  Json result = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
+  if (!result.is_object() || result.value("success", Json()) != Json(true)) {
+    return Outcome::success(R"({"success":false})");
+  }
+  const Json access_token = result.value("accessToken", Json());
+  if (!access_token.is_string() || access_token.get<std::string>().empty()) {
+    return Outcome::failure("The cloud service completed the sign-in without an access token.");
+  }
+  const std::string kept = services.secrets->save(access_token.get<std::string>());
+  if (!kept.empty()) return Outcome::failure("Cannot keep the cloud access token: " + kept);
+  result.erase("accessToken");
+  return Outcome::success(result.dump());
+}
+
+Outcome synchronise(const CloudServices& services, const Json& args) {
+  const Json workspace = args.value("workspaceId", Json());
+  if (!workspace.is_string() || workspace.get<std::string>().empty()) {
+    return Outcome::failure("invalid arguments for cloud_sync: workspaceId must be a non-empty text");
+  }
+  const Json run_id = args.value("runId", Json());
+  const std::optional<std::string> token = services.secrets->load();
+  if (!token) return Outcome::failure(kNotSignedInText);
+
+  std::lock_guard serial(run_mutex());
+  std::shared_ptr<store::ConnectionPool> pool = services.sql->find_pool(identity::kDatabaseUrl);
+  if (!pool) {
+    const Outcome loaded = services.sql->load({{"db", identity::kDatabaseUrl}});
+    if (!loaded.ok()) return loaded;
+    pool = services.sql->find_pool(identity::kDatabaseUrl);
+  }
+  std::string error;
+  store::ConnectionPool::Lease connection = pool ? pool->acquire(&error) : store::ConnectionPool::Lease();
+  if (!connection) return Outcome::failure(error.empty() ? "the database is not loaded" : error);
+
+  SyncRun run;
+  run.workspace_id = workspace.get<std::string>();
+  run.endpoint = services.base_url + "/api/sync";
+  run.post = [&](const std::string& body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = run.endpoint;
+    request.json_body = body;
+    request.bearer_token = *token;
+    request.timeout_seconds = kSyncTimeoutSeconds;
+    return http_exchange(request);
+  };
+  run.progress = [&](int percent, const std::string& message) {
+    services.emit(kSyncProgressEvent, {{"runId", run_id}, {"percent", percent}, {"message", message}});
+  };
+  run.note = [&](const std::string& line) {
+    services.emit(kSyncProgressEvent, {{"runId", run_id}, {"note", line}});
+  };
+  run.now = iso_now;
+  return run_sync(connection->handle(), run);
+}
+
+}  // namespace
+
+void register_cloud_commands(CommandTable& table, const CloudServices& services) {
+  table.add("cloud_sign_in_url", Execution::kMainThread, [services](const Json& args) {
+    const Json token = args.value("token", Json());
+    if (!is_sign_in_token(token)) return bad_token("cloud_sign_in_url");
+    return Outcome::success(
+        Json(services.base_url + "/desktop-auth/init?token=" + token.get<std::string>()).dump());
+  });
+  table.add("cloud_base_url", Execution::kMainThread,
+            [services](const Json&) { return Outcome::success(Json(services.base_url).dump()); });
+  table.add("cloud_sign_in_status", Execution::kWorker,
+            [services](const Json& args) { return sign_in_status(services, args); });
+  table.add("cloud_sync", Execution::kWorker,
+            [services](const Json& args) { return synchronise(services, args); });
+  table.add("cloud_sign_out", Execution::kWorker, [services](const Json&) {
+    services.secrets->forget();
+    return Outcome::success("null");
+  });
+}
+
+}  // namespace zellivant::host

@@ -1,0 +1,51 @@
+// One synchronisation run against the local database: gather the dirty and deleted rows, send them in
+// one request, store the rows the service returns (with placeholders for rows they refer to that this
+// database lacks), clean what was sent and advance the workspace's watermark.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "store/outcome.h"
+
+namespace zellivant::host {
+
+// What came back from one HTTP exchange.
+struct HttpResult {
+  bool reached = false;  // false: no response at all (`error` says why)
+  std::string error;
+  unsigned status = 0;
+  std::string body;
+};
+
+struct SyncRun {
+  std::string workspace_id;
+  // Shown in the failure text when the service cannot be reached: base URL + "/api/sync".
+  std::string endpoint;
+  // Sends the request body, returns the service's answer.
+  std::function<HttpResult(const std::string& body)> post;
+  // Called with each of the seven progress steps in order.
+  std::function<void(int percent, const std::string& message)> progress;
+  // One line per noteworthy event ("[Sync] …"): placeholders, deletions kept back.
+  std::function<void(const std::string& line)> note;
+  // Current time, ISO 8601 UTC with milliseconds (placeholders' time stamps and today's date).
+  std::function<std::string()> now;
+};
+
+// The text of a failure caused by an expired or revoked access token: the user must sign in again.
+extern const char* const kSignInAgainText;
+
+// Runs `run` on `db`, a connection to a migrated database that no one else uses meanwhile (other
+// connections may write concurrently). Success: the service's timestamp as a JSON string.
+//
+// Rows the user changes while the request is in flight stay dirty: only rows still equal to what was sent
+// are marked clean. A deleted row that others still refer to cannot be removed; it stays hidden, is not
+// sent again, and is removed by a later run once nothing refers to it.
+Outcome run_sync(sqlite3* db, const SyncRun& run);
+
+// The current time as ISO 8601 UTC with milliseconds.
+std::string iso_now();
+
+}  // namespace zellivant::host

@@ -1,0 +1,109 @@
+// The page's side of the cloud service. The host makes every request and keeps the access token, so
+// nothing here ever sees it: the page asks for a sign-in outcome, starts runs and hears their progress.
+
+import { listen } from '../data/events';
+import { invoke } from '../data/invoke';
+import { LocalSettings } from '../data/settings';
+
+/** Raised by the host during a run: `{runId, percent, message}` for each step, `{runId, note}` for console lines. */
+export const SYNC_PROGRESS_EVENT = 'zellivant://sync-progress';
+
+export type SyncProgress = (message: string, percent: number) => void;
+
+export interface SignedInUser {
+  id: string;
+  name?: string | null;
+  email?: string | null;
+  image?: string | null;
+  role?: string | null;
+}
+
+export interface SignedInWorkspace {
+  id: string;
+  name?: string | null;
+  type?: string | null;
+  ice?: string | null;
+  identifiantFiscal?: string | null;
+  registreCommerce?: string | null;
+  taxeProfessionnelle?: string | null;
+  address?: string | null;
+  city?: string | null;
+  cnss?: string | null;
+  phone?: string | null;
+  fax?: string | null;
+  gsm?: string | null;
+  bankAccount?: string | null;
+  email?: string | null;
+}
+
+/** The sign-in outcome; complete only when `success` is exactly true. */
+export interface SignInResult {
+  success?: unknown;
+  user?: SignedInUser;
+  workspace?: SignedInWorkspace;
+}
+
+interface ProgressPayload {
+  runId: string;
+  percent?: number;
+  message?: string;
+  note?: string;
+}
+
+/** 32 random lower-case hexadecimal digits. */
+export function newSignInToken(): string {
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return Array.from(bytes, (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+/** The address of the cloud service's sign-in page for `token`. */
+export function signInPageUrl(token: string): Promise<string> {
+  return invoke<string>('cloud_sign_in_url', { token });
+}
+
+/** Asks the cloud service how the sign-in of `token` stands; the host keeps the access token it may bring. */
+export function fetchSignInOutcome(token: string): Promise<SignInResult> {
+  return invoke<SignInResult>('cloud_sign_in_status', { token });
+}
+
+/** Opens `url` in the desktop's web browser. */
+export async function openInBrowser(url: string): Promise<void> {
+  await invoke('plugin:opener|open_url', { url });
+}
+
+/** Forgets the access token the host keeps. */
+export async function forgetCloudAccess(): Promise<void> {
+  await invoke('cloud_sign_out');
+}
+
+let runCounter = 0;
+
+/**
+ * Runs one synchronisation of `workspaceId` in the host and returns the service's timestamp, which also
+ * becomes the workspace's local-setting watermark. Rejects with an Error carrying the failure's text.
+ */
+export async function runSync(
+  workspaceId: string,
+  onProgress?: SyncProgress,
+  settings: LocalSettings = new LocalSettings(),
+): Promise<string> {
+  const runId = `${Date.now()}-${++runCounter}`;
+  const stopListening = await listen<ProgressPayload>(SYNC_PROGRESS_EVENT, ({ payload }) => {
+    if (payload.runId !== runId) return;
+    if (payload.note !== undefined) {
+      if (payload.note.startsWith('[Sync] Fetch failed:')) console.error(payload.note);
+      else console.info(payload.note);
+    } else if (onProgress && payload.message !== undefined && payload.percent !== undefined) {
+      onProgress(payload.message, payload.percent);
+    }
+  });
+  try {
+    const timestamp = await invoke<string>('cloud_sync', { workspaceId, runId });
+    settings.setLastSyncedAt(workspaceId, timestamp);
+    return timestamp;
+  } catch (failure) {
+    throw new Error(typeof failure === 'string' ? failure : String(failure), { cause: failure });
+  } finally {
+    void stopListening().catch(() => undefined);
+  }
+}
