@@ -2,6 +2,7 @@
 // demonstrations on one machine.
 //
 //   zellivant-cloud [--listen ADDRESS] [--port N] [--data DIR] [--demo] [--approve-all] [--port-file FILE]
+//                   [--answer-delay MS]
 
 #include <chrono>
 #include <csignal>
@@ -24,13 +25,14 @@ int usage(const char* problem) {
   std::fprintf(stderr,
                "zellivant-cloud: %s\n"
                "usage: zellivant-cloud [--listen ADDRESS] [--port N] [--data DIR] [--demo] [--approve-all]"
-               " [--port-file FILE]\n"
+               " [--port-file FILE] [--answer-delay MS]\n"
                "  --listen ADDRESS  IP address to listen on (default 127.0.0.1: this machine only)\n"
                "  --port N          port (default 8787; 0 picks a free one)\n"
                "  --data DIR        where the service keeps its database (default: the XDG data folder)\n"
                "  --demo            seed a demonstration wholesaler when the store is empty\n"
                "  --approve-all     approve every sign-in for the first account without a browser\n"
-               "  --port-file FILE  write the port listened on into FILE once listening\n",
+               "  --port-file FILE  write the port listened on into FILE once listening\n"
+               "  --answer-delay MS hold every synchronisation answer MS milliseconds (to watch progress)\n",
                problem);
   return 2;
 }
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
       demo = true;
     } else if (arg == "--approve-all") {
       options.approve_all = true;
-    } else if (arg == "--listen" || arg == "--port" || arg == "--data" || arg == "--port-file") {
+    } else if (arg == "--listen" || arg == "--port" || arg == "--data" || arg == "--port-file" ||
+               arg == "--answer-delay") {
       const char* v = value();
       if (v == nullptr) return usage(("missing value for " + arg).c_str());
       if (arg == "--listen") address = v;
@@ -71,6 +74,12 @@ int main(int argc, char** argv) {
         const unsigned long parsed = std::strtoul(v, &end, 10);
         if (*end != '\0' || parsed > 65535) return usage("--port takes a number from 0 to 65535");
         port = static_cast<unsigned>(parsed);
+      }
+      if (arg == "--answer-delay") {
+        char* end = nullptr;
+        const unsigned long parsed = std::strtoul(v, &end, 10);
+        if (*end != '\0' || parsed > 600'000) return usage("--answer-delay takes milliseconds, up to 600000");
+        options.answer_delay_ms = static_cast<unsigned>(parsed);
       }
     } else {
       return usage(("unknown option " + arg).c_str());

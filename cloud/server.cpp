@@ -152,7 +152,18 @@ void CloudServer::route(SoupServerMessage* message, const std::string& path, GHa
     if (authorization.rfind("Bearer ", 0) == 0) account = store_.account_for_token(authorization.substr(7));
     if (!account) return respond_error(message, 401, "a valid bearer token is required");
     const Answer answer = store_.sync_text(*account, request_body(message));
-    return respond_json(message, answer.status, answer.body);
+    respond_json(message, answer.status, answer.body);
+    if (options_.answer_delay_ms > 0) {
+      soup_server_message_pause(message);
+      g_timeout_add_full(
+          G_PRIORITY_DEFAULT, options_.answer_delay_ms,
+          +[](gpointer held) -> gboolean {
+            soup_server_message_unpause(static_cast<SoupServerMessage*>(held));
+            return G_SOURCE_REMOVE;
+          },
+          g_object_ref(message), g_object_unref);
+    }
+    return;
   }
 
   if (path == "/desktop-auth/status") {

@@ -13,6 +13,8 @@ namespace zellivant::cloud {
 struct ServerOptions {
   // Approve every sign-in for the first account on its first status request: no browser needed.
   bool approve_all = false;
+  // Holds every /api/sync answer this long, to watch a first synchronisation's progress (demonstrations).
+  unsigned answer_delay_ms = 0;
 };
 
 class CloudServer {

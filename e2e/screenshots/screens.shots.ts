@@ -7,13 +7,14 @@
 
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdirSync, renameSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
 import { By, Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 
-import { App } from '../support/app';
+import { App, Profile } from '../support/app';
+import { CloudService } from '../support/cloud';
 import { seedCompany } from './fixture';
 
 type Scene = { name: string; reach: (app: App) => Promise<void> };
@@ -201,5 +202,67 @@ describe.each(VARIANTS)('screens in $lang, $theme', ({ lang, theme }) => {
     });
     await painted(current);
     await save(current, folder, index, 'database-not-a-database');
+  });
+});
+
+// The first-run screen's faces against the local cloud service, whose answers are held a moment so the
+// first synchronisation can be seen in progress.
+describe.each(VARIANTS)('first-run faces in $lang, $theme', ({ lang, theme }) => {
+  let cloud: CloudService | undefined;
+  let app: App | undefined;
+  const folder = join(OUTPUT, `${lang}-${theme}`);
+
+  beforeAll(async () => {
+    mkdirSync(folder, { recursive: true });
+    cloud = await CloudService.start(['--demo', '--answer-delay', '2500']);
+    const profile = new Profile();
+    profile.extraEnv.ZELLIVANT_CLOUD_URL = cloud.url;
+    app = await App.prepare(profile);
+    await app.launch();
+    await app.driver.executeScript(
+      'localStorage.setItem("zellivant-lang", arguments[0]); localStorage.setItem("zellivant-theme", arguments[1])',
+      lang,
+      theme,
+    );
+    await app.driver.navigate().refresh();
+    await app.waitForPage();
+  });
+  afterAll(async () => {
+    await app?.close();
+    await cloud?.stop();
+  });
+
+  it('draws waiting, first synchronisation and success', async () => {
+    const current = app as App;
+    const service = cloud as CloudService;
+    const face = (name: string) =>
+      current.driver.wait(
+        () =>
+          current.driver.executeScript<boolean>(
+            'return document.querySelector("[data-setup-state]")?.dataset.setupState === arguments[0]',
+            name,
+          ),
+        20_000,
+      );
+    await click(current, '.setup-sign-in');
+    await face('authorizing');
+    await settle();
+    await save(current, folder, 90, 'first-run-authorizing');
+
+    // Approve as the demonstration owner, as the person would in the browser.
+    const signInUrl = readFileSync(current.profile.openedUrls, 'utf8').trim();
+    const token = new URL(signInUrl).searchParams.get('token') ?? '';
+    const page = await (await fetch(signInUrl)).text();
+    const account = /name="account" value="([^"]+)"/.exec(page)?.[1] ?? '';
+    await fetch(`${service.url}/desktop-auth/approve`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ token, account }).toString(),
+    });
+    await face('syncing');
+    await settle();
+    await save(current, folder, 91, 'first-run-syncing');
+    await face('success');
+    await save(current, folder, 92, 'first-run-success');
   });
 });
