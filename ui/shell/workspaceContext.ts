@@ -73,7 +73,10 @@ export async function loadWorkspaceContext(workspaceId: string): Promise<Workspa
     workspaces.find((workspace) => workspace.id === workspaceId) ?? workspaces[0] ?? PLACEHOLDER_WORKSPACE;
 
   let members = await selectMember(workspaceId);
-  if (members.length === 0) {
+  // Only a stored workspace can have members: for the placeholder (before the first sign-in) the database
+  // would refuse the row, and that refusal would fail every load of the shell.
+  const stored = rows.some((workspace) => workspace.id === workspaceId);
+  if (members.length === 0 && stored) {
     const users = await select<{ id: string }>('SELECT id FROM users');
     const ownerId = chooseOwnerId(users.map((user) => user.id));
     if (ownerId !== undefined) {
