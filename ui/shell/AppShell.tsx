@@ -36,7 +36,6 @@ export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
   const [setupCompleted, setSetupCompleted] = useState(() => settings.setupCompleted);
   // Read once: a workspace switch reloads the page.
   const [workspaceId] = useState(() => settings.activeWorkspaceId);
-  const sync = useSyncScheduler(workspaceId);
   const insideHost = useMemo(isInsideHost, []);
 
   return (
@@ -47,7 +46,6 @@ export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
           <MainLayout
             settings={settings}
             workspaceId={workspaceId}
-            sync={sync}
             onSignOut={() => {
               settings.signOut();
               forgetCloudAccess().catch((failure: unknown) =>
@@ -76,11 +74,12 @@ export function AppShell(props: { settings?: LocalSettings }): JSX.Element {
 interface MainLayoutProps {
   settings: LocalSettings;
   workspaceId: string;
-  sync: ReturnType<typeof useSyncScheduler>;
   onSignOut: () => void;
 }
 
-function MainLayout({ settings, workspaceId, sync, onSignOut }: MainLayoutProps): JSX.Element {
+function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.Element {
+  // Only past setup: the first-run screen must not touch the database, and it runs its own first sync.
+  const sync = useSyncScheduler(workspaceId);
   const { lang, t } = useLanguage();
   const [section, setSection] = useState<SectionId>('Dashboard');
   // The intent on its way to a section; a newer navigation replaces it.
