@@ -11,9 +11,8 @@ void register_app_commands(CommandTable& table) {
       {"plugin:app|version", identity::kVersion},
   };
   for (const auto& [name, value] : answers) {
-    table.add(name, Execution::kMainThread, [text = nlohmann::json(value).dump()](const nlohmann::json&) {
-      return Outcome::success(text);
-    });
+    table.add(name, Execution::kMainThread,
+              [answer = nlohmann::json(value)](const nlohmann::json&) { return Outcome::success(answer); });
   }
 }
 

@@ -57,13 +57,12 @@ std::optional<Asset> resolve_asset(std::string_view request_path, const AssetLoo
 AssetLookup embedded_assets(std::string resource_prefix) {
   return [prefix = std::move(resource_prefix)](std::string_view path) -> std::optional<std::string> {
     const std::string resource_path = prefix + std::string(path);
-    GBytes* bytes = g_resources_lookup_data(resource_path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    g_autoptr(GBytes) bytes =
+        g_resources_lookup_data(resource_path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (bytes == nullptr) return std::nullopt;
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string body(data == nullptr ? "" : std::string(data, size));
-    g_bytes_unref(bytes);
-    return body;
+    return data == nullptr ? std::string() : std::string(data, size);
   };
 }
 

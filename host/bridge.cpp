@@ -51,10 +51,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     pending->answer(Outcome::failure("the bridge serves only the application's own page"));
     return TRUE;
   }
-  char* text = jsc_value_to_json(message, 0);
+  g_autofree char* text = jsc_value_to_json(message, 0);
   nlohmann::json parsed =
       nlohmann::json::parse(text != nullptr ? text : "", nullptr, /*allow_exceptions=*/false);
-  g_free(text);
   state->dispatcher->dispatch(identity::kMainWindowLabel, parsed,
                               [pending](Outcome outcome) { pending->answer(outcome); });
   return TRUE;

@@ -41,7 +41,7 @@ void EventHub::register_commands(CommandTable& table) {
     const auto handler = args.value("handler", nlohmann::json());
     if (!handler.is_number_integer()) return invalid("listen", "handler must be a whole number");
     listeners_[args["event"].get<std::string>()].insert(handler.get<int64_t>());
-    return Outcome::success(handler.dump());
+    return Outcome::success(handler);
   });
   table.add("plugin:event|unlisten", Execution::kMainThread, [this](const nlohmann::json& args) {
     if (!is_valid_event_name(args.value("event", nlohmann::json())))
@@ -52,12 +52,12 @@ void EventHub::register_commands(CommandTable& table) {
       it->second.erase(id.get<int64_t>());
       if (it->second.empty()) listeners_.erase(it);
     }
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   });
   table.add("plugin:event|emit", Execution::kMainThread, [this](const nlohmann::json& args) {
     if (!is_valid_event_name(args.value("event", nlohmann::json()))) return invalid("emit", "bad event name");
     emit(args["event"].get<std::string>(), args.value("payload", nlohmann::json()));
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   });
   table.add("plugin:event|emit_to", Execution::kMainThread, [this](const nlohmann::json& args) {
     if (!is_valid_event_name(args.value("event", nlohmann::json())))
@@ -65,7 +65,7 @@ void EventHub::register_commands(CommandTable& table) {
     const std::string label = target_label(args.value("target", nlohmann::json()));
     if (label != identity::kMainWindowLabel) return Outcome::failure("no window labelled " + label);
     emit(args["event"].get<std::string>(), args.value("payload", nlohmann::json()));
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   });
 }
 

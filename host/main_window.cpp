@@ -48,7 +48,7 @@ const char* cursor_name(GdkWindowEdge edge) {
   return "default";
 }
 
-Outcome boolean(bool value) { return Outcome::success(value ? "true" : "false"); }
+Outcome boolean(bool value) { return Outcome::success(value); }
 
 // A monitor as the page sees it (logical pixels), or null when there is none.
 nlohmann::json monitor_json(GdkMonitor* monitor) {
@@ -153,24 +153,24 @@ void MainWindow::register_commands(CommandTable& table) {
     } else {
       gtk_window_maximize(window_);
     }
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   };
   add("minimize", [this] {
     gtk_window_iconify(window_);
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   });
   add("toggle_maximize", toggle_maximize);
   add("internal_toggle_maximize", toggle_maximize);
   add("close", [this] {
     gtk_window_close(window_);
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   });
   add("start_dragging", [this] {
     if (!press_) return Outcome::failure("no pointer press to drag the window from");
     gtk_window_begin_move_drag(window_, static_cast<gint>(press_->button), static_cast<gint>(press_->x_root),
                                static_cast<gint>(press_->y_root), press_->time);
     press_.reset();
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   });
   add("is_maximized", [this] { return boolean(maximized()); });
   add("is_minimized", [this] {
@@ -184,9 +184,8 @@ void MainWindow::register_commands(CommandTable& table) {
   add("is_maximizable", [] { return boolean(true); });
   add("is_minimizable", [] { return boolean(true); });
   add("is_closable", [] { return boolean(true); });
-  add("title", [this] { return Outcome::success(nlohmann::json(gtk_window_get_title(window_)).dump()); });
-  add("scale_factor",
-      [this] { return Outcome::success(std::to_string(gtk_widget_get_scale_factor(GTK_WIDGET(window_)))); });
+  add("title", [this] { return Outcome::success(nlohmann::json(gtk_window_get_title(window_))); });
+  add("scale_factor", [this] { return Outcome::success(gtk_widget_get_scale_factor(GTK_WIDGET(window_))); });
   add("is_fullscreen", [this] {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
     return boolean(surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN) != 0);
@@ -195,37 +194,36 @@ void MainWindow::register_commands(CommandTable& table) {
     gboolean prefer_dark = FALSE;
     g_object_get(gtk_widget_get_settings(GTK_WIDGET(window_)), "gtk-application-prefer-dark-theme",
                  &prefer_dark, nullptr);
-    return Outcome::success(prefer_dark ? "\"dark\"" : "\"light\"");
+    return Outcome::success(nlohmann::json(prefer_dark ? "dark" : "light"));
   });
   add("outer_size", [this] {
     int width = 0;
     int height = 0;
     gtk_window_get_size(window_, &width, &height);
-    return Outcome::success(nlohmann::json{{"width", width}, {"height", height}}.dump());
+    return Outcome::success(nlohmann::json{{"width", width}, {"height", height}});
   });
   add("outer_position", [this] {
     int x = 0;
     int y = 0;
     gtk_window_get_position(window_, &x, &y);
-    return Outcome::success(nlohmann::json{{"x", x}, {"y", y}}.dump());
+    return Outcome::success(nlohmann::json{{"x", x}, {"y", y}});
   });
   // Undecorated: the inner area starts where the window does.
   add("inner_position", [this] {
     int x = 0;
     int y = 0;
     gtk_window_get_position(window_, &x, &y);
-    return Outcome::success(nlohmann::json{{"x", x}, {"y", y}}.dump());
+    return Outcome::success(nlohmann::json{{"x", x}, {"y", y}});
   });
   add("current_monitor", [this] {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
     return Outcome::success(
-        monitor_json(surface != nullptr ? gdk_display_get_monitor_at_window(display, surface) : nullptr)
-            .dump());
+        monitor_json(surface != nullptr ? gdk_display_get_monitor_at_window(display, surface) : nullptr));
   });
   add("primary_monitor", [this] {
     return Outcome::success(
-        monitor_json(gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window_)))).dump());
+        monitor_json(gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window_)))));
   });
   add("available_monitors", [this] {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
@@ -233,13 +231,12 @@ void MainWindow::register_commands(CommandTable& table) {
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
       monitors.push_back(monitor_json(gdk_display_get_monitor(display, i)));
     }
-    return Outcome::success(monitors.dump());
+    return Outcome::success(monitors);
   });
   // Logical pixels, as the page measures them.
   add("inner_size", [this] {
     return Outcome::success(nlohmann::json{{"width", gtk_widget_get_allocated_width(view_)},
-                                           {"height", gtk_widget_get_allocated_height(view_)}}
-                                .dump());
+                                           {"height", gtk_widget_get_allocated_height(view_)}});
   });
 }
 

@@ -6,7 +6,7 @@ namespace zellivant::host {
 
 bool is_openable_url(std::string_view url) {
   const std::string text(url);
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  g_autoptr(GUri) uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (uri == nullptr) return false;
   const char* scheme = g_uri_get_scheme(uri);
   bool openable = false;
@@ -18,19 +18,16 @@ bool is_openable_url(std::string_view url) {
     const char* host = g_uri_get_host(uri);
     openable = host != nullptr && *host != '\0';
   }
-  g_uri_unref(uri);
   return openable;
 }
 
 Outcome open_url(const std::string& url) {
   if (!is_openable_url(url)) return Outcome::failure("not allowed to open url: " + url);
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    std::string text = "failed to open url: " + std::string(error != nullptr ? error->message : url);
-    g_clear_error(&error);
-    return Outcome::failure(text);
+    return Outcome::failure("failed to open url: " + std::string(error != nullptr ? error->message : url));
   }
-  return Outcome::success("null");
+  return Outcome::success(nullptr);
 }
 
 Outcome open_folder(const std::filesystem::path& folder) {

@@ -1,6 +1,7 @@
 #include "host/printers.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <glib.h>
@@ -70,29 +71,46 @@ Outcome submission_failure(const char* call) {
 constexpr unsigned char kEmptyGzipStream[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03,
                                               0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
+// The scheduler's description of a destination, freed with it.
+using DestInfo = std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)>;
+
+// Job options, freed with them.
+class JobOptions {
+ public:
+  JobOptions() = default;
+  ~JobOptions() { cupsFreeOptions(count_, options_); }
+  JobOptions(const JobOptions&) = delete;
+  JobOptions& operator=(const JobOptions&) = delete;
+  void add(const char* name, const char* value) { count_ = cupsAddOption(name, value, count_, &options_); }
+  int count() const { return count_; }
+  cups_option_t* get() const { return options_; }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
 Outcome submit_raw_job(cups_dest_t& dest, std::span<const unsigned char> data) {
-  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, &dest);
+  const DestInfo info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, &dest), &cupsFreeDestInfo);
   if (info == nullptr) return submission_failure("cupsCopyDestInfo");
 
   int job_id = 0;
-  if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, &dest, info, &job_id, kRawJobTitle, 0, nullptr) != IPP_STATUS_OK ||
+  if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, &dest, info.get(), &job_id, kRawJobTitle, 0, nullptr) !=
+          IPP_STATUS_OK ||
       job_id == 0) {
-    Outcome failure = submission_failure("cupsCreateDestJob");
-    cupsFreeDestInfo(info);
-    return failure;
+    return submission_failure("cupsCreateDestJob");
   }
 
-  cups_option_t* options = nullptr;
-  int option_count = 0;
+  JobOptions options;
   std::span<const unsigned char> body = data;
   if (data.empty()) {
-    option_count = cupsAddOption("compression", "gzip", option_count, &options);
+    options.add("compression", "gzip");
     body = kEmptyGzipStream;
   }
 
   const char* failed_call = nullptr;
-  if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, &dest, info, job_id, kRawJobTitle, CUPS_FORMAT_RAW,
-                            option_count, options, /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
+  if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, &dest, info.get(), job_id, kRawJobTitle, CUPS_FORMAT_RAW,
+                            options.count(), options.get(), /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
     failed_call = "cupsStartDestDocument";
   } else {
     // Sent as one request body: the scheduler spools it while we write, so nothing lands on disk here.
@@ -101,21 +119,19 @@ Outcome submit_raw_job(cups_dest_t& dest, std::span<const unsigned char> data) {
       failed_call = "cupsWriteRequestData";
     }
     // Finishing reads the scheduler's answer; it must happen even after a failed write.
-    if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, &dest, info) != IPP_STATUS_OK && failed_call == nullptr) {
+    if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, &dest, info.get()) != IPP_STATUS_OK &&
+        failed_call == nullptr) {
       failed_call = "cupsFinishDestDocument";
     }
   }
-  cupsFreeOptions(option_count, options);
 
   if (failed_call != nullptr) {
     Outcome failure = submission_failure(failed_call);
     // A created job without its document would wait in the queue forever.
     cupsCancelDestJob(CUPS_HTTP_DEFAULT, &dest, job_id);
-    cupsFreeDestInfo(info);
     return failure;
   }
-  cupsFreeDestInfo(info);
-  return Outcome::success("null");
+  return Outcome::success(nullptr);
 }
 
 Outcome argument_error(const std::string& what) {
@@ -171,7 +187,7 @@ Outcome print_raw_bytes(const std::string& printer_name, std::span<const unsigne
 
 void register_printer_commands(CommandTable& table) {
   table.add("list_system_printers", Execution::kSerial, [](const nlohmann::json&) {
-    return Outcome::success(system_printers_json(list_system_printers()));
+    return Outcome::success_text(system_printers_json(list_system_printers()));
   });
 
   table.add(kPrintCommand, Execution::kSerial, [](const nlohmann::json& args) {

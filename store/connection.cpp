@@ -9,14 +9,14 @@ constexpr int kBusyTimeoutMs = 5000;
 
 // Opens `path` with `flags` and the settings every connection carries: the page may send any SQL, and a
 // file under inspection may be anyone's, so both stay inside this one file with its schema untrusted.
-sqlite3* open_confined(const std::filesystem::path& path, int flags, std::string* error, int* code) {
+Result<sqlite3*> open_confined(const std::filesystem::path& path, int flags) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   if (rc != SQLITE_OK) {
-    *error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    if (code != nullptr) *code = raw != nullptr ? sqlite3_extended_errcode(raw) : rc;
+    Failure failure{raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc),
+                    raw != nullptr ? sqlite3_extended_errcode(raw) : rc};
     sqlite3_close_v2(raw);
-    return nullptr;
+    return failure;
   }
   sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 0);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -27,44 +27,38 @@ sqlite3* open_confined(const std::filesystem::path& path, int flags, std::string
 
 }  // namespace
 
-std::unique_ptr<Connection> Connection::open(const std::filesystem::path& path, std::string* error,
-                                             int* code) {
+Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& path) {
   // No shared-cache and no per-connection mutex: a pool lends each connection to one thread at a time.
-  sqlite3* raw =
-      open_confined(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error, code);
-  if (raw == nullptr) return nullptr;
-  std::unique_ptr<Connection> connection(new Connection(raw));
+  Result<sqlite3*> raw =
+      open_confined(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  if (!raw.ok()) return raw.failure();
+  std::unique_ptr<Connection> connection(new Connection(raw.value()));
 
   // journal_mode is switched before anything else touches the file; the first connection of a fresh file
   // writes the WAL flag into it, later ones find it set. A file that is not a database fails here.
-  std::string failure = connection->exec(
+  Status configured = connection->exec(
       "PRAGMA foreign_keys = ON;"
       "PRAGMA trusted_schema = OFF;"
       "PRAGMA journal_mode = WAL;"
       "PRAGMA synchronous = NORMAL;");
-  if (!failure.empty()) {
-    *error = std::move(failure);
-    if (code != nullptr) *code = sqlite3_extended_errcode(raw);
-    return nullptr;
-  }
+  if (!configured.ok()) return configured.failure();
   return connection;
 }
 
-std::unique_ptr<Connection> Connection::open_read_only(const std::filesystem::path& path, std::string* error,
-                                                       int* code) {
-  sqlite3* raw = open_confined(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error, code);
-  if (raw == nullptr) return nullptr;
-  return std::unique_ptr<Connection>(new Connection(raw));
+Result<std::unique_ptr<Connection>> Connection::open_read_only(const std::filesystem::path& path) {
+  Result<sqlite3*> raw = open_confined(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (!raw.ok()) return raw.failure();
+  return std::unique_ptr<Connection>(new Connection(raw.value()));
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
 
-std::string Connection::exec(const char* sql) {
+Status Connection::exec(const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return Status::success();
   std::string text = message != nullptr ? message : sqlite3_errmsg(db_);
   sqlite3_free(message);
-  return text;
+  return Status::failure(std::move(text), sqlite3_extended_errcode(db_));
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -76,14 +70,14 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
-Statement Statement::prepare(sqlite3* db, std::string_view sql, std::string* error, std::string_view* tail) {
+Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql, std::string_view* tail) {
   sqlite3_stmt* stmt = nullptr;
   const char* rest = nullptr;
   const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &rest);
   if (rc != SQLITE_OK) {
-    *error = sqlite3_errmsg(db);
+    Failure failure{sqlite3_errmsg(db), sqlite3_extended_errcode(db)};
     sqlite3_finalize(stmt);
-    return Statement();
+    return failure;
   }
   if (tail != nullptr) {
     *tail = sql.substr(static_cast<size_t>(rest - sql.data()));

@@ -9,22 +9,21 @@
 
 #include <sqlite3.h>
 
+#include "store/result.h"
+
 namespace zellivant::store {
 
 class Connection {
  public:
   // Opens (creating if missing) the database file at `path` with foreign keys on, ATTACH disabled,
   // defensive mode on, untrusted schema, a 5 s busy timeout, WAL and synchronous=NORMAL.
-  // Returns nullptr and sets `*error` to the SQLite text (and `*code`, when given, to the SQLite result
-  // code) when the file cannot be opened or configured.
-  static std::unique_ptr<Connection> open(const std::filesystem::path& path, std::string* error,
-                                          int* code = nullptr);
+  // Fails with the SQLite text and extended result code when the file cannot be opened or configured.
+  static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& path);
 
   // Opens the existing file at `path` for reading only, with the same confinement and busy timeout, and
   // changes nothing in it: no journal mode, no schema, no checkpoint on close. For looking at a file before
   // deciding to use it. Fails like open().
-  static std::unique_ptr<Connection> open_read_only(const std::filesystem::path& path, std::string* error,
-                                                    int* code = nullptr);
+  static Result<std::unique_ptr<Connection>> open_read_only(const std::filesystem::path& path);
 
   ~Connection();
   Connection(const Connection&) = delete;
@@ -32,8 +31,8 @@ class Connection {
 
   sqlite3* handle() const { return db_; }
 
-  // Runs `sql` (any number of statements, no parameters). Returns the SQLite error text, or "" on success.
-  std::string exec(const char* sql);
+  // Runs `sql` (any number of statements, no parameters); fails with the SQLite text and result code.
+  Status exec(const char* sql);
 
   // The connection's current error text.
   std::string error_text() const { return sqlite3_errmsg(db_); }
@@ -54,11 +53,9 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  // Prepares the first statement of `sql` on `db`; `*tail` (if given) receives the unparsed rest.
-  // On failure the statement is empty and `*error` holds the SQLite text. A text holding only white space or
-  // comments yields an empty statement without error.
-  static Statement prepare(sqlite3* db, std::string_view sql, std::string* error,
-                           std::string_view* tail = nullptr);
+  // Prepares the first statement of `sql` on `db`; `*tail` (if given) receives the unparsed rest. Fails with
+  // the SQLite text. A text holding only white space or comments yields an empty statement.
+  static Result<Statement> prepare(sqlite3* db, std::string_view sql, std::string_view* tail = nullptr);
 
   sqlite3_stmt* get() const { return stmt_; }
   explicit operator bool() const { return stmt_ != nullptr; }

@@ -13,7 +13,7 @@ std::shared_ptr<ConnectionPool> ConnectionPool::create(std::filesystem::path pat
       new ConnectionPool(std::move(path), std::max<size_t>(1, max_connections)));
 }
 
-ConnectionPool::Lease ConnectionPool::acquire(std::string* error, int* code) {
+Result<ConnectionPool::Lease> ConnectionPool::acquire() {
   std::unique_lock lock(mutex_);
   returned_.wait(lock, [this] { return !idle_.empty() || open_count_ < max_connections_; });
   if (!idle_.empty()) {
@@ -24,19 +24,19 @@ ConnectionPool::Lease ConnectionPool::acquire(std::string* error, int* code) {
   // Opening touches the file (and may wait on its locks), so it happens outside the pool's lock.
   ++open_count_;
   lock.unlock();
-  std::unique_ptr<Connection> connection = Connection::open(path_, error, code);
-  if (connection == nullptr) {
+  Result<std::unique_ptr<Connection>> connection = Connection::open(path_);
+  if (!connection.ok()) {
     lock.lock();
     --open_count_;
     returned_.notify_one();
-    return Lease();
+    return connection.failure();
   }
-  return Lease(shared_from_this(), std::move(connection));
+  return Lease(shared_from_this(), std::move(connection).value());
 }
 
 void ConnectionPool::give_back(std::unique_ptr<Connection> connection) {
   // A statement that opened a transaction and never ended it must not hand its locks to the next borrower.
-  if (sqlite3_get_autocommit(connection->handle()) == 0) connection->exec("ROLLBACK");
+  if (sqlite3_get_autocommit(connection->handle()) == 0) (void)connection->exec("ROLLBACK");
   std::lock_guard lock(mutex_);
   idle_.push_back(std::move(connection));
   returned_.notify_one();

@@ -18,14 +18,12 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   // A connection on loan; it goes back to its pool (and the pool stays alive) until the lease is destroyed.
   class Lease {
    public:
-    Lease() = default;
     ~Lease();
     Lease(Lease&&) noexcept = default;
     Lease& operator=(Lease&&) noexcept = delete;
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
 
-    explicit operator bool() const { return connection_ != nullptr; }
     Connection& operator*() const { return *connection_; }
     Connection* operator->() const { return connection_.get(); }
 
@@ -41,9 +39,8 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   static std::shared_ptr<ConnectionPool> create(std::filesystem::path path, size_t max_connections);
 
   // Lends an idle connection, opens a new one while under the limit, or waits for one to come back.
-  // Returns an empty lease and sets `*error` (and `*code`, when given, to the SQLite result code) when a
-  // new connection cannot be opened.
-  Lease acquire(std::string* error, int* code = nullptr);
+  // Fails as Connection::open does when a new connection cannot be opened.
+  Result<Lease> acquire();
 
  private:
   ConnectionPool(std::filesystem::path path, size_t max_connections)

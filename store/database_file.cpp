@@ -55,10 +55,9 @@ FileError check_header(const fs::path& file, uintmax_t size) {
 }
 
 FileError check_ledger_of(const fs::path& file, const std::vector<Migration>& migrations, Inspection* out) {
-  std::string error;
-  int code = SQLITE_OK;
-  const std::unique_ptr<Connection> db = Connection::open_read_only(file, &error, &code);
-  if (db == nullptr) return error_of(problem_of_sqlite_code(code), error);
+  Result<std::unique_ptr<Connection>> opened = Connection::open_read_only(file);
+  if (!opened.ok()) return error_of(problem_of_sqlite_code(opened.failure().code), opened.error());
+  const std::unique_ptr<Connection>& db = opened.value();
 
   LedgerCheck check = check_ledger(db->handle(), migrations);
   switch (check.verdict) {
@@ -74,8 +73,9 @@ FileError check_ledger_of(const fs::path& file, const std::vector<Migration>& mi
   }
   out->pending = std::move(check.pending);
 
-  Statement tables = Statement::prepare(db->handle(), "SELECT count(*) FROM sqlite_schema", &error);
-  if (!tables) return error_of(problem_of_sqlite_code(sqlite3_extended_errcode(db->handle())), error);
+  Result<Statement> prepared = Statement::prepare(db->handle(), "SELECT count(*) FROM sqlite_schema");
+  if (!prepared.ok()) return error_of(problem_of_sqlite_code(prepared.failure().code), prepared.error());
+  const Statement& tables = prepared.value();
   if (sqlite3_step(tables.get()) != SQLITE_ROW) {
     return error_of(problem_of_sqlite_code(sqlite3_extended_errcode(db->handle())),
                     sqlite3_errmsg(db->handle()));
@@ -208,10 +208,9 @@ FileError back_up_before_upgrade(const fs::path& file, int64_t version) {
   const fs::path partial = target.string() + ".partial";
   remove_with_journals(partial);
 
-  std::string error;
-  int code = SQLITE_OK;
-  const std::unique_ptr<Connection> source = Connection::open_read_only(file, &error, &code);
-  if (source == nullptr) return error_of(problem_of_sqlite_code(code), error);
+  Result<std::unique_ptr<Connection>> opened = Connection::open_read_only(file);
+  if (!opened.ok()) return error_of(problem_of_sqlite_code(opened.failure().code), opened.error());
+  const std::unique_ptr<Connection>& source = opened.value();
 
   sqlite3* copy = nullptr;
   int rc = sqlite3_open_v2(partial.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

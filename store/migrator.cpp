@@ -9,7 +9,6 @@
 #include <glib.h>
 
 #include "store/connection.h"
-#include "store/json_writer.h"
 
 namespace zellivant::store {
 namespace {
@@ -46,43 +45,48 @@ std::string blob_of(sqlite3_stmt* stmt, int column) {
 // Runs a statement that returns no rows, binding the given integers and blob in order.
 class Step {
  public:
-  Step(sqlite3* db, const char* sql) : db_(db), stmt_(Statement::prepare(db, sql, &error_)) {}
+  Step(sqlite3* db, const char* sql) : db_(db), stmt_(Statement::prepare(db, sql)) {}
   Step& integer(int64_t value) {
-    if (stmt_) sqlite3_bind_int64(stmt_.get(), ++index_, value);
+    if (stmt_.ok()) sqlite3_bind_int64(stmt_.value().get(), ++index_, value);
     return *this;
   }
   Step& text(const std::string& value) {
-    if (stmt_)
-      sqlite3_bind_text(stmt_.get(), ++index_, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    if (stmt_.ok()) {
+      sqlite3_bind_text(stmt_.value().get(), ++index_, value.data(), static_cast<int>(value.size()),
+                        SQLITE_STATIC);
+    }
     return *this;
   }
   Step& blob(const std::string& value) {
-    if (stmt_)
-      sqlite3_bind_blob(stmt_.get(), ++index_, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    if (stmt_.ok()) {
+      sqlite3_bind_blob(stmt_.value().get(), ++index_, value.data(), static_cast<int>(value.size()),
+                        SQLITE_STATIC);
+    }
     return *this;
   }
-  // "" on success, else the SQLite text.
-  std::string run() {
-    if (!stmt_) return error_;
-    return sqlite3_step(stmt_.get()) == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db_));
+  Status run() {
+    if (!stmt_.ok()) return stmt_.failure();
+    if (sqlite3_step(stmt_.value().get()) == SQLITE_DONE) return Status::success();
+    return Status::failure(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
   }
 
  private:
   sqlite3* db_;
-  std::string error_;
-  Statement stmt_;
+  Result<Statement> stmt_;
   int index_ = 0;
 };
 
-// The ledger's checksum for `version`, nullopt when it has no row; `*error` is set on failure.
-std::optional<std::string> ledger_checksum(sqlite3* db, int64_t version, std::string* error) {
-  Statement stmt = Statement::prepare(db, "SELECT checksum FROM migration_ledger WHERE version = ?", error);
-  if (!stmt) return std::nullopt;
-  sqlite3_bind_int64(stmt.get(), 1, version);
-  const int rc = sqlite3_step(stmt.get());
-  if (rc == SQLITE_ROW) return blob_of(stmt.get(), 0);
-  if (rc != SQLITE_DONE) *error = sqlite3_errmsg(db);
-  return std::nullopt;
+Failure failure_of(sqlite3* db) { return Failure{sqlite3_errmsg(db), sqlite3_extended_errcode(db)}; }
+
+// The ledger's checksum for `version`, nullopt when it has no row.
+Result<std::optional<std::string>> ledger_checksum(sqlite3* db, int64_t version) {
+  Result<Statement> stmt = Statement::prepare(db, "SELECT checksum FROM migration_ledger WHERE version = ?");
+  if (!stmt.ok()) return stmt.failure();
+  sqlite3_bind_int64(stmt.value().get(), 1, version);
+  const int rc = sqlite3_step(stmt.value().get());
+  if (rc == SQLITE_ROW) return std::optional<std::string>(blob_of(stmt.value().get(), 0));
+  if (rc != SQLITE_DONE) return failure_of(db);
+  return std::optional<std::string>();
 }
 
 void rollback(sqlite3* db) {
@@ -90,70 +94,61 @@ void rollback(sqlite3* db) {
 }
 
 // Applies one migration the ledger lacked when we looked. Another process may have applied it since, so
-// the ledger is read again under the write lock. Sets `*applied` when this call applied it.
-// `*code` receives the SQLite result code of a failure.
-std::string apply_one(sqlite3* db, const Migration& migration, const std::string& checksum, bool* applied,
-                      int* code) {
-  *applied = false;
+// the ledger is read again under the write lock. True when this call applied it, false when another had.
+Result<bool> apply_one(sqlite3* db, const Migration& migration, const std::string& checksum) {
   const auto started = std::chrono::steady_clock::now();
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    *code = sqlite3_extended_errcode(db);
-    return sqlite3_errmsg(db);
-  }
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failure_of(db);
 
-  std::string error;
-  const std::optional<std::string> stored = ledger_checksum(db, migration.version, &error);
-  if (!error.empty() || stored.has_value()) {
-    *code = sqlite3_extended_errcode(db);
+  const Result<std::optional<std::string>> stored = ledger_checksum(db, migration.version);
+  if (!stored.ok() || stored.value().has_value()) {
+    const Failure failure =
+        stored.ok() ? Failure{modified(migration.version), sqlite3_extended_errcode(db)} : stored.failure();
     rollback(db);
-    if (!error.empty()) return error;
-    return *stored == checksum ? std::string() : modified(migration.version);
+    if (stored.ok() && *stored.value() == checksum) return false;
+    return failure;
   }
 
   char* message = nullptr;
   if (sqlite3_exec(db, migration.sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    error = message != nullptr ? message : sqlite3_errmsg(db);
-    *code = sqlite3_extended_errcode(db);
+    Failure failure{message != nullptr ? message : sqlite3_errmsg(db), sqlite3_extended_errcode(db)};
     sqlite3_free(message);
     rollback(db);
-    return error;
+    return failure;
   }
-  error = Step(db,
-               "INSERT INTO migration_ledger (version, description, success, checksum, execution_time)"
-               " VALUES (?, ?, 1, ?, -1)")
-              .integer(migration.version)
-              .text(migration.description)
-              .blob(checksum)
-              .run();
-  if (error.empty() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    error = sqlite3_errmsg(db);
+  Status recorded =
+      Step(db,
+           "INSERT INTO migration_ledger (version, description, success, checksum, execution_time)"
+           " VALUES (?, ?, 1, ?, -1)")
+          .integer(migration.version)
+          .text(migration.description)
+          .blob(checksum)
+          .run();
+  if (recorded.ok() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    recorded = failure_of(db);
   }
-  if (!error.empty()) {
-    *code = sqlite3_extended_errcode(db);
+  if (!recorded.ok()) {
     rollback(db);
-    return error;
+    return recorded.failure();
   }
-  *applied = true;
 
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
   // The migration is committed: a failed update only leaves the bookkeeping time at -1, so it fails nothing.
-  Step(db, "UPDATE migration_ledger SET execution_time = ? WHERE version = ?")
+  (void)Step(db, "UPDATE migration_ledger SET execution_time = ? WHERE version = ?")
       .integer(elapsed.count())
       .integer(migration.version)
       .run();
-  return std::string();
+  return true;
 }
 
 }  // namespace
 
 std::string migration_checksum(std::string_view sql) {
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA384);
+  g_autoptr(GChecksum) checksum = g_checksum_new(G_CHECKSUM_SHA384);
   g_checksum_update(checksum, reinterpret_cast<const guchar*>(sql.data()), static_cast<gssize>(sql.size()));
   guint8 digest[48];
   gsize length = sizeof digest;
   g_checksum_get_digest(checksum, digest, &length);
-  g_checksum_free(checksum);
   return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
@@ -170,12 +165,12 @@ LedgerCheck check_ledger(sqlite3* db, const std::vector<Migration>& migrations) 
     return refuse(LedgerCheck::Verdict::kUnreadable, std::move(error));
   };
 
-  std::string error;
   bool has_ledger = false;
   {
-    Statement exists = Statement::prepare(
-        db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'migration_ledger'", &error);
-    if (!exists) return unreadable(error);
+    Result<Statement> prepared = Statement::prepare(
+        db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'migration_ledger'");
+    if (!prepared.ok()) return unreadable(prepared.error());
+    const Statement& exists = prepared.value();
     const int rc = sqlite3_step(exists.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return unreadable(sqlite3_errmsg(db));
     has_ledger = rc == SQLITE_ROW;
@@ -184,9 +179,10 @@ LedgerCheck check_ledger(sqlite3* db, const std::vector<Migration>& migrations) 
   std::map<int64_t, std::string> ledger;  // version -> checksum
   if (has_ledger) {
     {
-      Statement failed = Statement::prepare(
-          db, "SELECT version FROM migration_ledger WHERE success = 0 ORDER BY version LIMIT 1", &error);
-      if (!failed) return unreadable(error);
+      Result<Statement> prepared = Statement::prepare(
+          db, "SELECT version FROM migration_ledger WHERE success = 0 ORDER BY version LIMIT 1");
+      if (!prepared.ok()) return unreadable(prepared.error());
+      const Statement& failed = prepared.value();
       const int rc = sqlite3_step(failed.get());
       if (rc == SQLITE_ROW) {
         return refuse(LedgerCheck::Verdict::kPartiallyApplied,
@@ -194,9 +190,10 @@ LedgerCheck check_ledger(sqlite3* db, const std::vector<Migration>& migrations) 
       }
       if (rc != SQLITE_DONE) return unreadable(sqlite3_errmsg(db));
     }
-    Statement rows =
-        Statement::prepare(db, "SELECT version, checksum FROM migration_ledger ORDER BY version", &error);
-    if (!rows) return unreadable(error);
+    Result<Statement> prepared =
+        Statement::prepare(db, "SELECT version, checksum FROM migration_ledger ORDER BY version");
+    if (!prepared.ok()) return unreadable(prepared.error());
+    const Statement& rows = prepared.value();
     int rc;
     while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
       ledger.emplace(sqlite3_column_int64(rows.get(), 0), blob_of(rows.get(), 1));
@@ -220,32 +217,21 @@ LedgerCheck check_ledger(sqlite3* db, const std::vector<Migration>& migrations) 
   return check;
 }
 
-Outcome apply_migrations(sqlite3* db, const std::vector<Migration>& migrations, int* sqlite_code) {
-  const auto failure = [&](std::string error, int code) {
-    if (sqlite_code != nullptr) *sqlite_code = code;
-    return Outcome::failure(std::move(error));
-  };
-  if (sqlite3_exec(db, kCreateLedger, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return failure(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
-  }
+Result<std::vector<int64_t>> apply_migrations(sqlite3* db, const std::vector<Migration>& migrations) {
+  if (sqlite3_exec(db, kCreateLedger, nullptr, nullptr, nullptr) != SQLITE_OK) return failure_of(db);
   const LedgerCheck check = check_ledger(db, migrations);
-  if (check.verdict != LedgerCheck::Verdict::kReady) return failure(check.error, check.sqlite_code);
+  if (check.verdict != LedgerCheck::Verdict::kReady) return Failure{check.error, check.sqlite_code};
 
-  std::string applied_versions;
-  JsonWriter applied_json(&applied_versions);
-  applied_json.begin_array();
+  std::vector<int64_t> applied_now;
   for (const Migration& migration : migrations) {
     if (std::find(check.pending.begin(), check.pending.end(), migration.version) == check.pending.end()) {
       continue;
     }
-    bool applied = false;
-    int code = SQLITE_OK;
-    const std::string error = apply_one(db, migration, migration_checksum(migration.sql), &applied, &code);
-    if (!error.empty()) return failure(error, code);
-    if (applied) applied_json.integer(migration.version);
+    const Result<bool> applied = apply_one(db, migration, migration_checksum(migration.sql));
+    if (!applied.ok()) return applied.failure();
+    if (applied.value()) applied_now.push_back(migration.version);
   }
-  applied_json.end_array();
-  return Outcome::success(std::move(applied_versions));
+  return applied_now;
 }
 
 }  // namespace zellivant::store

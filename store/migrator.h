@@ -9,7 +9,7 @@
 #include <sqlite3.h>
 
 #include "store/migrations.h"
-#include "store/outcome.h"
+#include "store/result.h"
 
 namespace zellivant::store {
 
@@ -36,11 +36,11 @@ LedgerCheck check_ledger(sqlite3* db, const std::vector<Migration>& migrations);
 
 // Applies, in list order, every migration of `migrations` that the ledger of `db` lacks, each in its own
 // immediate transaction together with its ledger row. Refuses to run when the ledger holds a failed row, a
-// version missing from the list, or a checksum differing from the migration's text. Success carries the JSON
-// array of the versions applied now; failure carries the first error's text and leaves the failing migration
-// wholly unapplied, and sets `*sqlite_code` (when given) to the SQLite result code of an SQL failure.
-// Safe against another process migrating the same file at the same time.
-Outcome apply_migrations(sqlite3* db, const std::vector<Migration>& migrations, int* sqlite_code = nullptr);
+// version missing from the list, or a checksum differing from the migration's text. Success carries the
+// versions applied now; failure carries the first error (its SQLite result code for an SQL failure) and
+// leaves the failing migration wholly unapplied. Safe against another process migrating the same file at the
+// same time.
+Result<std::vector<int64_t>> apply_migrations(sqlite3* db, const std::vector<Migration>& migrations);
 
 // The 48-byte SHA-384 digest of `sql`, as the ledger stores it.
 std::string migration_checksum(std::string_view sql);

@@ -40,48 +40,43 @@ Outcome guarded(const std::function<Outcome()>& body) {
   }
 }
 
-// Reads the text member `name` into `*out`; a missing (or null) member is an error unless `optional`, when
-// `*out` stays nullptr.
-bool text_member(const json& args, const char* name, bool optional, const std::string** out,
-                 std::string* error) {
-  *out = nullptr;
-  if (!args.is_object()) {
-    *error = "arguments must be a JSON object";
-    return false;
-  }
+// The text member `name` of `args`; a missing (or null) member is an error unless `optional`, when the
+// answer is nullptr.
+Result<const std::string*> text_member(const json& args, const char* name, bool optional) {
+  if (!args.is_object()) return Result<const std::string*>::failure("arguments must be a JSON object");
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) {
-    if (optional) return true;
-    *error = std::string("missing argument: ") + name;
-    return false;
+    if (optional) return nullptr;
+    return Result<const std::string*>::failure(std::string("missing argument: ") + name);
   }
   if (!it->is_string()) {
-    *error = std::string("argument ") + name + " must be a string";
-    return false;
+    return Result<const std::string*>::failure(std::string("argument ") + name + " must be a string");
   }
-  *out = &it->get_ref<const std::string&>();
-  return true;
+  return &it->get_ref<const std::string&>();
 }
 
 // Reads {query, values} from `object`; `where` names the object in error texts ("" for the arguments).
-bool request_of(const json& object, const std::string& where, Request* request, std::string* error) {
-  if (!object.is_object()) {
-    *error = where + " must be a JSON object";
-    return false;
-  }
-  if (!text_member(object, "query", false, &request->query, error)) {
-    if (!where.empty()) *error = where + ": " + *error;
-    return false;
-  }
+Result<Request> request_of(const json& object, const std::string& where) {
+  const std::string prefix = where.empty() ? "" : where + ": ";
+  if (!object.is_object()) return Result<Request>::failure(where + " must be a JSON object");
+  Result<const std::string*> query = text_member(object, "query", false);
+  if (!query.ok()) return Result<Request>::failure(prefix + query.error());
+  Request request;
+  request.query = query.value();
   const auto values = object.find("values");
   if (values != object.end() && !values->is_null()) {
-    if (!values->is_array()) {
-      *error = (where.empty() ? "" : where + ": ") + "argument values must be an array";
-      return false;
-    }
-    request->values = &*values;
+    if (!values->is_array()) return Result<Request>::failure(prefix + "argument values must be an array");
+    request.values = &*values;
   }
-  return true;
+  return request;
+}
+
+// Reads the arguments' own {query, values} into `*request`.
+Status parse_request(const json& args, Request* request) {
+  Result<Request> parsed = request_of(args, "");
+  if (!parsed.ok()) return parsed.failure();
+  *request = parsed.value();
+  return Status::success();
 }
 
 std::string value_count_error(int expected, size_t got) {
@@ -96,16 +91,15 @@ bool only_filler(sqlite3* db, std::string_view rest) {
     if (start == std::string_view::npos) return true;
     rest.remove_prefix(start);
     // Comments are best recognised by the parser itself: an empty prepare consumes them.
-    std::string error;
     std::string_view tail;
-    Statement next = Statement::prepare(db, rest, &error, &tail);
-    if (!error.empty() || next || tail.size() >= rest.size()) return false;
+    Result<Statement> next = Statement::prepare(db, rest, &tail);
+    if (!next.ok() || next.value() || tail.size() >= rest.size()) return false;
     rest = tail;
   }
   return true;
 }
 
-bool bind(sqlite3* db, sqlite3_stmt* stmt, int index, const json& value, std::string* error) {
+Status bind(sqlite3* db, sqlite3_stmt* stmt, int index, const json& value) {
   int rc;
   switch (value.type()) {
     case json::value_t::null:
@@ -134,54 +128,45 @@ bool bind(sqlite3* db, sqlite3_stmt* stmt, int index, const json& value, std::st
       rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
   }
-  if (rc != SQLITE_OK) *error = sqlite3_errmsg(db);
-  return rc == SQLITE_OK;
+  if (rc != SQLITE_OK) return Status::failure(sqlite3_errmsg(db), rc);
+  return Status::success();
 }
 
-// Prepares the one statement of `request` and binds its values; an empty statement plus `*error` on failure.
-Statement prepare_bound(sqlite3* db, const Request& request, std::string* error) {
+// Prepares the one statement of `request` and binds its values.
+Result<Statement> prepare_bound(sqlite3* db, const Request& request) {
   std::string_view tail;
-  Statement stmt = Statement::prepare(db, *request.query, error, &tail);
-  if (!error->empty()) return Statement();
-  if (!stmt) {
-    *error = "query holds no statement";
-    return Statement();
-  }
-  if (!only_filler(db, tail)) {
-    *error = "query must hold exactly one statement";
-    return Statement();
-  }
+  Result<Statement> stmt = Statement::prepare(db, *request.query, &tail);
+  if (!stmt.ok()) return stmt;
+  if (!stmt.value()) return Result<Statement>::failure("query holds no statement");
+  if (!only_filler(db, tail)) return Result<Statement>::failure("query must hold exactly one statement");
   const size_t given = request.values != nullptr ? request.values->size() : 0;
-  const int expected = sqlite3_bind_parameter_count(stmt.get());
-  if (given != static_cast<size_t>(expected)) {
-    *error = value_count_error(expected, given);
-    return Statement();
-  }
+  const int expected = sqlite3_bind_parameter_count(stmt.value().get());
+  if (given != static_cast<size_t>(expected))
+    return Result<Statement>::failure(value_count_error(expected, given));
   for (size_t i = 0; i < given; ++i) {
-    if (!bind(db, stmt.get(), static_cast<int>(i) + 1, (*request.values)[i], error)) return Statement();
+    Status bound = bind(db, stmt.value().get(), static_cast<int>(i) + 1, (*request.values)[i]);
+    if (!bound.ok()) return bound.failure();
   }
   return stmt;
 }
 
 // Runs `request` to completion and appends [rowsAffected, lastInsertId] to `writer`.
-bool run_execute(sqlite3* db, const Request& request, JsonWriter* writer, std::string* error) {
-  Statement stmt = prepare_bound(db, request, error);
-  if (!stmt) return false;
+Status run_execute(sqlite3* db, const Request& request, JsonWriter* writer) {
+  Result<Statement> prepared = prepare_bound(db, request);
+  if (!prepared.ok()) return prepared.failure();
+  const Statement& stmt = prepared.value();
   const int64_t changes_before = sqlite3_total_changes64(db);
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
   }
-  if (rc != SQLITE_DONE) {
-    *error = sqlite3_errmsg(db);
-    return false;
-  }
+  if (rc != SQLITE_DONE) return Status::failure(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
   // sqlite3_changes64 still reports an earlier statement after one that changed nothing (a SELECT, DDL).
   const int64_t affected = sqlite3_total_changes64(db) != changes_before ? sqlite3_changes64(db) : 0;
   writer->begin_array();
   writer->integer(affected);
   writer->integer(sqlite3_last_insert_rowid(db));
   writer->end_array();
-  return true;
+  return Status::success();
 }
 
 // How one result column is written into the row objects; worked out once per statement, not per row.
@@ -213,18 +198,14 @@ std::vector<ColumnPlan> plan_columns(sqlite3_stmt* stmt) {
 }
 
 // Appends one row object; fails when a BOOLEAN column holds something other than an integer.
-bool write_row(sqlite3_stmt* stmt, const std::vector<ColumnPlan>& columns, JsonWriter* writer,
-               std::string* error) {
+Status write_row(sqlite3_stmt* stmt, const std::vector<ColumnPlan>& columns, JsonWriter* writer) {
   writer->begin_object();
   for (const ColumnPlan& column : columns) {
     const int i = column.index;
     writer->key(column.name);
     const int type = sqlite3_column_type(stmt, i);
     if (column.boolean && type != SQLITE_NULL) {
-      if (type != SQLITE_INTEGER) {
-        *error = "unsupported datatype: " + column.declared_type;
-        return false;
-      }
+      if (type != SQLITE_INTEGER) return Status::failure("unsupported datatype: " + column.declared_type);
       writer->boolean(sqlite3_column_int64(stmt, i) != 0);
       continue;
     }
@@ -253,7 +234,7 @@ bool write_row(sqlite3_stmt* stmt, const std::vector<ColumnPlan>& columns, JsonW
     }
   }
   writer->end_object();
-  return true;
+  return Status::success();
 }
 
 // Refuses, at prepare time, statements that would begin, commit or roll back the bridge's own transaction.
@@ -279,28 +260,21 @@ class TransactionControlDenied {
 // Finds the pool loaded under a URL; null when none is.
 using FindPool = std::function<std::shared_ptr<ConnectionPool>(const std::string&)>;
 
-// The part every statement command shares: reads `db` from `args`, lets `parse` read the rest (false plus
-// `*error` refuses the call before any connection is taken), leases a connection of the pool `find_pool`
-// gives for db and runs `body` on it; the lease goes back to the pool when this returns. Never throws.
-Outcome with_connection(const json& args, const FindPool& find_pool,
-                        const std::function<bool(std::string* error)>& parse,
+// The part every statement command shares: reads `db` from `args`, lets `parse` read the rest (a failure
+// refuses the call before any connection is taken), leases a connection of the pool `find_pool` gives for
+// db and runs `body` on it; the lease goes back to the pool when this returns. Never throws.
+Outcome with_connection(const json& args, const FindPool& find_pool, const std::function<Status()>& parse,
                         const std::function<Outcome(Connection&)>& body) {
   return guarded([&] {
-    const std::string* url = nullptr;
-    std::string error;
-    if (!text_member(args, "db", false, &url, &error) || !parse(&error)) return Outcome::failure(error);
-    const std::shared_ptr<ConnectionPool> pool = find_pool(*url);
-    if (pool == nullptr) return Outcome::failure("database " + *url + " not loaded");
-    ConnectionPool::Lease connection = pool->acquire(&error);
-    if (!connection) return Outcome::failure(error);
-    return body(*connection);
+    Result<const std::string*> url = text_member(args, "db", false);
+    if (!url.ok()) return Outcome::failure(url.failure());
+    if (Status parsed = parse(); !parsed.ok()) return Outcome::failure(parsed.failure());
+    const std::shared_ptr<ConnectionPool> pool = find_pool(*url.value());
+    if (pool == nullptr) return Outcome::failure("database " + *url.value() + " not loaded");
+    Result<ConnectionPool::Lease> connection = pool->acquire();
+    if (!connection.ok()) return Outcome::failure(connection.failure());
+    return body(*connection.value());
   });
-}
-
-std::string json_string(std::string_view text) {
-  std::string out;
-  JsonWriter(&out).string(text);
-  return out;
 }
 
 }  // namespace
@@ -322,9 +296,9 @@ std::shared_ptr<ConnectionPool> SqlBridge::find_pool(const std::string& url) {
 
 Outcome SqlBridge::load(const json& args) {
   return guarded([&] {
-    const std::string* url = nullptr;
-    std::string error;
-    if (!text_member(args, "db", false, &url, &error)) return Outcome::failure(error);
+    Result<const std::string*> db = text_member(args, "db", false);
+    if (!db.ok()) return Outcome::failure(db.failure());
+    const std::string* url = db.value();
     if (!url->starts_with(kScheme)) return Outcome::failure("invalid connection url: " + *url);
     // The name is taken as a file inside the configuration directory and never leaves it.
     const std::filesystem::path name(url->substr(kScheme.size()));
@@ -385,57 +359,46 @@ Outcome SqlBridge::load_file(const std::string& url, const std::filesystem::path
   }
 
   pool = ConnectionPool::create(file, kPoolSize);
-  std::string error;
-  int code = SQLITE_OK;
+  Status ready = Status::success();
   {
-    ConnectionPool::Lease connection = pool->acquire(&error, &code);
-    if (connection && registered) {
-      Outcome migrated = apply_migrations(connection->handle(), migrations, &code);
-      if (!migrated.ok()) error = migrated.error();
+    Result<ConnectionPool::Lease> connection = pool->acquire();
+    if (!connection.ok()) {
+      ready = connection.failure();
+    } else if (registered) {
+      Result<std::vector<int64_t>> migrated = apply_migrations(connection.value()->handle(), migrations);
+      if (!migrated.ok()) ready = migrated.failure();
     }
   }
-  if (!error.empty()) {
+  if (!ready.ok()) {
     forget_created_file();
-    return fail(problem_of_sqlite_code(code), error);
+    return fail(problem_of_sqlite_code(ready.failure().code), ready.error());
   }
   {
     std::lock_guard lock(mutex_);
     pools_[url] = std::move(pool);
     failures_.erase(url);
   }
-  return Outcome::success(json_string(url));
+  return Outcome::success(json(url));
 }
 
 Outcome SqlBridge::load_failure(const json& args) {
   return guarded([&] {
-    const std::string* url = nullptr;
-    std::string error;
-    if (!text_member(args, "db", false, &url, &error)) return Outcome::failure(error);
+    Result<const std::string*> url = text_member(args, "db", false);
+    if (!url.ok()) return Outcome::failure(url.failure());
     LoadFailure failure;
     {
       std::lock_guard lock(mutex_);
-      const auto it = failures_.find(*url);
-      if (it == failures_.end()) return Outcome::success("null");
+      const auto it = failures_.find(*url.value());
+      if (it == failures_.end()) return Outcome::success(nullptr);
       failure = it->second;
     }
     const std::optional<std::filesystem::path> backup = newest_backup(failure.file);
-    std::string out;
-    JsonWriter writer(&out);
-    writer.begin_object();
-    writer.key("cause");
-    writer.string(failure.cause);
-    writer.key("path");
-    writer.string(failure.file.string());
-    writer.key("message");
-    writer.string(failure.message);
-    writer.key("backup");
-    if (backup) {
-      writer.string(backup->string());
-    } else {
-      writer.null();
-    }
-    writer.end_object();
-    return Outcome::success(std::move(out));
+    // Paths and messages come from the file system and SQLite: never let a stray byte fail the reply.
+    const json answer = {{"cause", failure.cause},
+                         {"path", failure.file.string()},
+                         {"message", failure.message},
+                         {"backup", backup ? json(backup->string()) : json(nullptr)}};
+    return Outcome::success_text(answer.dump(-1, ' ', false, json::error_handler_t::replace));
   });
 }
 
@@ -443,13 +406,14 @@ Outcome SqlBridge::execute(const json& args) {
   Request request;
   return with_connection(
       args, [this](const std::string& url) { return find_pool(url); },
-      [&](std::string* error) { return request_of(args, "", &request, error); },
+      [&] { return parse_request(args, &request); },
       [&](Connection& connection) {
         std::string result;
-        std::string error;
         JsonWriter writer(&result);
-        if (!run_execute(connection.handle(), request, &writer, &error)) return Outcome::failure(error);
-        return Outcome::success(std::move(result));
+        if (Status ran = run_execute(connection.handle(), request, &writer); !ran.ok()) {
+          return Outcome::failure(ran.failure());
+        }
+        return Outcome::success_text(std::move(result));
       });
 }
 
@@ -457,38 +421,43 @@ Outcome SqlBridge::select(const json& args) {
   Request request;
   return with_connection(
       args, [this](const std::string& url) { return find_pool(url); },
-      [&](std::string* error) { return request_of(args, "", &request, error); },
+      [&] { return parse_request(args, &request); },
       [&](Connection& connection) {
         sqlite3* db = connection.handle();
-        std::string error;
-        Statement stmt = prepare_bound(db, request, &error);
-        if (!stmt) return Outcome::failure(error);
+        Result<Statement> prepared = prepare_bound(db, request);
+        if (!prepared.ok()) return Outcome::failure(prepared.failure());
+        const Statement& stmt = prepared.value();
         const std::vector<ColumnPlan> columns = plan_columns(stmt.get());
         std::string result;
         JsonWriter writer(&result);
         writer.begin_array();
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-          if (!write_row(stmt.get(), columns, &writer, &error)) return Outcome::failure(error);
+          if (Status written = write_row(stmt.get(), columns, &writer); !written.ok()) {
+            return Outcome::failure(written.failure());
+          }
         }
         if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
         writer.end_array();
-        return Outcome::success(std::move(result));
+        return Outcome::success_text(std::move(result));
       });
 }
 
 Outcome SqlBridge::close(const json& args) {
   return guarded([&] {
     const std::string* url = nullptr;
-    std::string error;
-    if (!args.is_null() && !text_member(args, "db", true, &url, &error)) return Outcome::failure(error);
+    if (!args.is_null()) {
+      Result<const std::string*> db = text_member(args, "db", true);
+      if (!db.ok()) return Outcome::failure(db.failure());
+      url = db.value();
+    }
     if (url == nullptr) {
       close_all();
-      return Outcome::success("true");
+      return Outcome::success(true);
     }
     std::lock_guard lock(mutex_);
     if (pools_.erase(*url) == 0) return Outcome::failure("database " + *url + " not loaded");
-    return Outcome::success("true");
+    return Outcome::success(true);
   });
 }
 
@@ -496,46 +465,41 @@ Outcome SqlBridge::transaction(const json& args) {
   std::vector<Request> requests;
   return with_connection(
       args, [this](const std::string& url) { return find_pool(url); },
-      [&](std::string* error) {
+      [&]() -> Status {
         const auto statements = args.find("statements");
         if (statements == args.end() || !statements->is_array()) {
-          *error = "argument statements must be an array";
-          return false;
+          return Status::failure("argument statements must be an array");
         }
         // Every statement is checked for shape before any runs, so a malformed call has no effect.
-        requests.resize(statements->size());
-        for (size_t i = 0; i < requests.size(); ++i) {
-          if (!request_of((*statements)[i], "statements[" + std::to_string(i) + "]", &requests[i], error)) {
-            return false;
-          }
+        requests.clear();
+        for (size_t i = 0; i < statements->size(); ++i) {
+          Result<Request> request = request_of((*statements)[i], "statements[" + std::to_string(i) + "]");
+          if (!request.ok()) return request.failure();
+          requests.push_back(request.value());
         }
-        return true;
+        return Status::success();
       },
       [&](Connection& connection) {
         sqlite3* db = connection.handle();
-        std::string error = connection.exec("BEGIN IMMEDIATE");
-        if (!error.empty()) return Outcome::failure(error);
+        Status done = connection.exec("BEGIN IMMEDIATE");
+        if (!done.ok()) return Outcome::failure(done.failure());
         std::string result;
         JsonWriter writer(&result);
         writer.begin_array();
-        bool ok = true;
         {
           const TransactionControlDenied denied(db);
           for (const Request& request : requests) {
-            ok = run_execute(db, request, &writer, &error);
-            if (!ok) break;
+            done = run_execute(db, request, &writer);
+            if (!done.ok()) break;
           }
         }
-        if (ok) {
-          error = connection.exec("COMMIT");
-          ok = error.empty();
-        }
-        if (!ok) {
-          if (sqlite3_get_autocommit(db) == 0) connection.exec("ROLLBACK");
-          return Outcome::failure(error);
+        if (done.ok()) done = connection.exec("COMMIT");
+        if (!done.ok()) {
+          if (sqlite3_get_autocommit(db) == 0) (void)connection.exec("ROLLBACK");
+          return Outcome::failure(done.failure());
         }
         writer.end_array();
-        return Outcome::success(std::move(result));
+        return Outcome::success_text(std::move(result));
       });
 }
 

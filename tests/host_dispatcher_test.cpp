@@ -18,17 +18,17 @@ class DispatcherTest : public ::testing::Test {
   DispatcherTest() {
     table_.add("plugin:window|minimize", Execution::kMainThread, [this](const json& args) {
       ++calls_;
-      return Outcome::success(args.dump());
+      return Outcome::success(args);
     });
     // Registered but not permitted: must stay unreachable.
     table_.add("plugin:updater|check", Execution::kMainThread, [this](const json&) {
       ++calls_;
-      return Outcome::success("null");
+      return Outcome::success(nullptr);
     });
     table_.add("plugin:sql|select", Execution::kWorker, [this](const json&) {
       ++calls_;
       worker_thread_ = std::this_thread::get_id();
-      return Outcome::success("[{\"one\":1}]");
+      return Outcome::success(json::array({{{"one", 1}}}));
     });
     table_.add("plugin:sql|execute", Execution::kWorker,
                [](const json&) -> Outcome { throw std::runtime_error("boom"); });

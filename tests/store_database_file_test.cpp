@@ -40,36 +40,35 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
 // rollback-journal mode, as a copy of it is: the bridge's switch to WAL would then rewrite its header if
 // the bridge used the file.
 void run_on(const fs::path& path, const std::string& sql) {
-  std::string error;
-  auto db = Connection::open(path, &error);
-  ASSERT_NE(db, nullptr) << error;
-  ASSERT_EQ(db->exec(sql.c_str()), "") << sql;
-  ASSERT_EQ(db->exec("PRAGMA journal_mode = DELETE"), "");
+  auto db = testing::open_connection(path);
+  ASSERT_NE(db, nullptr);
+  ASSERT_EQ(testing::error_text(db->exec(sql.c_str())), "") << sql;
+  ASSERT_EQ(testing::error_text(db->exec("PRAGMA journal_mode = DELETE")), "");
 }
 
 // A database file as this build makes it, with a little data, at `path`; in rollback-journal mode, as
 // run_on leaves it.
 void make_good_database(const fs::path& path, size_t migrations = 4) {
-  std::string error;
-  auto db = Connection::open(path, &error);
-  ASSERT_NE(db, nullptr) << error;
+  auto db = testing::open_connection(path);
+  ASSERT_NE(db, nullptr);
   const std::vector<Migration> list(builtin_migrations().begin(),
                                     builtin_migrations().begin() + static_cast<ptrdiff_t>(migrations));
   ASSERT_TRUE(apply_migrations(db->handle(), list).ok());
-  ASSERT_EQ(
-      db->exec("INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'Atlas', 'n', 'n');"
-               "INSERT INTO users (id, email, created_at, updated_at) VALUES ('u', 'u@x', 'n', 'n');"),
-      "");
+  ASSERT_EQ(testing::error_text(db->exec(
+                "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'Atlas', 'n', 'n');"
+                "INSERT INTO users (id, email, created_at, updated_at) VALUES ('u', 'u@x', 'n', 'n');")),
+            "");
   // Enough rows that the file spans many pages, so a truncated copy loses some of them.
   for (int i = 0; i < 200; ++i) {
-    ASSERT_EQ(db->exec(("INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)"
-                        " VALUES ('c" +
-                        std::to_string(i) + "', 'u', 'w', hex(randomblob(200)), 'c" + std::to_string(i) +
-                        "@x', 'n', 'n')")
-                           .c_str()),
+    ASSERT_EQ(testing::error_text(db->exec(
+                  ("INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)"
+                   " VALUES ('c" +
+                   std::to_string(i) + "', 'u', 'w', hex(randomblob(200)), 'c" + std::to_string(i) +
+                   "@x', 'n', 'n')")
+                      .c_str())),
               "");
   }
-  ASSERT_EQ(db->exec("PRAGMA journal_mode = DELETE"), "");
+  ASSERT_EQ(testing::error_text(db->exec("PRAGMA journal_mode = DELETE")), "");
 }
 
 // A profile's configuration folder holding local_erp.db, and a bridge on it with the built-in migrations.
@@ -242,12 +241,11 @@ TEST(DatabaseFile, RefusesAFileOrFolderThatCannotBeWritten) {
 
 // Column names of `table` in the database at `path`, read through a read-only connection.
 std::vector<std::string> columns_of(const fs::path& path, const std::string& table) {
-  std::string error;
-  auto db = Connection::open_read_only(path, &error);
-  EXPECT_NE(db, nullptr) << error;
+  auto db = testing::open_connection(path, /*read_only=*/true);
+  EXPECT_NE(db, nullptr);
   std::vector<std::string> names;
   if (db == nullptr) return names;
-  Statement stmt = Statement::prepare(db->handle(), "SELECT name FROM pragma_table_info(?)", &error);
+  Statement stmt = testing::prepare_statement(db->handle(), "SELECT name FROM pragma_table_info(?)");
   sqlite3_bind_text(stmt.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
     names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
@@ -272,8 +270,8 @@ TEST(DatabaseFile, UpgradeOfAnExistingFileKeepsACopyOfItsOldSchema) {
   ASSERT_TRUE(fs::is_regular_file(copy));
   std::string error;
   {
-    auto old = Connection::open_read_only(copy, &error);
-    ASSERT_NE(old, nullptr) << error;
+    auto old = testing::open_connection(copy, /*read_only=*/true);
+    ASSERT_NE(old, nullptr);
     EXPECT_EQ(check_ledger(old->handle(), builtin_migrations()).pending, (std::vector<int64_t>{3, 4}));
   }
   const auto old_columns = columns_of(copy, "workspaces");
@@ -315,15 +313,16 @@ TEST(DatabaseFile, FreshOrCurrentFilesAreNotCopied) {
 TEST(DatabaseFile, AFileAnotherProgramHoldsLockedIsReportedAsLocked) {
   Profile profile;
   make_good_database(profile.file);
-  std::string error;
-  auto holder = Connection::open(profile.file, &error);
-  ASSERT_NE(holder, nullptr) << error;
-  ASSERT_EQ(holder->exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM clients;"), "");
+  auto holder = testing::open_connection(profile.file);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(testing::error_text(
+                holder->exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM clients;")),
+            "");
 
   ASSERT_EQ(error_of(profile.load()), "database is locked");
   EXPECT_EQ(profile.failure()["cause"], "locked");
 
-  ASSERT_EQ(holder->exec("ROLLBACK"), "");
+  ASSERT_EQ(testing::error_text(holder->exec("ROLLBACK")), "");
   holder.reset();
   EXPECT_TRUE(profile.load().ok());
 }

@@ -16,22 +16,18 @@ using testing::TempDir;
 class MigratorTest : public ::testing::Test {
  protected:
   std::unique_ptr<Connection> open() {
-    std::string error;
-    auto connection = Connection::open(temp_.path() / "test.db", &error);
-    EXPECT_NE(connection, nullptr) << error;
+    auto connection = testing::open_connection(temp_.path() / "test.db");
+    EXPECT_NE(connection, nullptr);
     return connection;
   }
 
   // One row per ledger entry: version, description, success, checksum length, execution_time.
   std::vector<std::tuple<int64_t, std::string, int, int, int64_t>> ledger(Connection& db) {
     std::vector<std::tuple<int64_t, std::string, int, int, int64_t>> rows;
-    std::string error;
     Statement stmt =
-        Statement::prepare(db.handle(),
-                           "SELECT version, description, success, length(checksum), execution_time"
-                           " FROM migration_ledger ORDER BY version",
-                           &error);
-    EXPECT_TRUE(stmt) << error;
+        testing::prepare_statement(db.handle(),
+                                   "SELECT version, description, success, length(checksum), execution_time"
+                                   " FROM migration_ledger ORDER BY version");
     while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) {
       rows.emplace_back(sqlite3_column_int64(stmt.get(), 0),
                         reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)),
@@ -50,9 +46,7 @@ class MigratorTest : public ::testing::Test {
 
 TEST_F(MigratorTest, FreshFileGetsAllFourWithMeasuredLedgerRows) {
   auto db = open();
-  const Outcome outcome = apply_migrations(db->handle(), builtin_migrations());
-  ASSERT_TRUE(outcome.ok()) << outcome.error();
-  EXPECT_EQ(outcome.json(), "[1,2,3,4]");
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[1,2,3,4]");
 
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables", "setup commerciaux tables and commission tracking",
@@ -69,7 +63,7 @@ TEST_F(MigratorTest, FreshFileGetsAllFourWithMeasuredLedgerRows) {
   }
 
   // Running again finds everything applied.
-  EXPECT_EQ(apply_migrations(db->handle(), builtin_migrations()).json(), "[]");
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[]");
 }
 
 // Released migration texts must never change: databases in the field hold these checksums.
@@ -94,22 +88,22 @@ TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
 
 TEST_F(MigratorTest, LedgerHoldingOneAndTwoGetsThreeAndFour) {
   auto db = open();
-  ASSERT_EQ(apply_migrations(db->handle(), first(2)).json(), "[1,2]");
-  ASSERT_EQ(db->exec("INSERT INTO users (id, email, created_at, updated_at) VALUES ('u', 'u@x', 'n', 'n');"
-                     "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'W', 'n', 'n');"
-                     "INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)"
-                     "  VALUES ('c', 'u', 'w', 'C', 'c@x', 'n', 'n');"
-                     "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date,"
-                     "  created_at, updated_at, payment_status) VALUES"
-                     "  ('i1', 'u', 'c', 'w', 'N1', 'd', 'n', 'n', 'UNPAID'),"
-                     "  ('i2', 'u', 'c', 'w', 'N2', 'd', 'n', 'n', 'PAID');"),
+  ASSERT_EQ(testing::versions_text(apply_migrations(db->handle(), first(2))), "[1,2]");
+  ASSERT_EQ(testing::error_text(db->exec(
+                "INSERT INTO users (id, email, created_at, updated_at) VALUES ('u', 'u@x', 'n', 'n');"
+                "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'W', 'n', 'n');"
+                "INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)"
+                "  VALUES ('c', 'u', 'w', 'C', 'c@x', 'n', 'n');"
+                "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date,"
+                "  created_at, updated_at, payment_status) VALUES"
+                "  ('i1', 'u', 'c', 'w', 'N1', 'd', 'n', 'n', 'UNPAID'),"
+                "  ('i2', 'u', 'c', 'w', 'N2', 'd', 'n', 'n', 'PAID');")),
             "");
 
-  EXPECT_EQ(apply_migrations(db->handle(), builtin_migrations()).json(), "[3,4]");
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[3,4]");
   EXPECT_EQ(ledger(*db).size(), 4u);
-  std::string error;
   Statement stmt =
-      Statement::prepare(db->handle(), "SELECT group_concat(payment_status) FROM invoices", &error);
+      testing::prepare_statement(db->handle(), "SELECT group_concat(payment_status) FROM invoices");
   ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)), "PENDING,PAID");
 }
@@ -131,15 +125,12 @@ TEST_F(MigratorTest, RefusesLedgersItCannotTrust) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    std::string error;
-    auto db = Connection::open(dir.path() / "test.db", &error);
+    auto db = testing::open_connection(dir.path() / "test.db");
     ASSERT_TRUE(apply_migrations(db->handle(), builtin_migrations()).ok()) << c.name;
-    ASSERT_EQ(db->exec(c.tamper), "") << c.name;
+    ASSERT_EQ(testing::error_text(db->exec(c.tamper)), "") << c.name;
     std::vector<Migration> list = first(c.listed);
     if (c.modify != nullptr) list[2].sql += c.modify;
-    const Outcome outcome = apply_migrations(db->handle(), list);
-    ASSERT_FALSE(outcome.ok()) << c.name;
-    EXPECT_EQ(outcome.error(), c.expected) << c.name;
+    EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), list)), "error: " + c.expected) << c.name;
   }
 }
 
@@ -149,12 +140,11 @@ TEST_F(MigratorTest, FailingMigrationLeavesNeitherChangesNorLedgerRow) {
   list.push_back({5, "broken", "CREATE TABLE half_done (a); ALTER TABLE workspaces ADD COLUMN cnss TEXT;"});
   list.push_back({6, "never reached", "CREATE TABLE after_failure (a);"});
 
-  const Outcome outcome = apply_migrations(db->handle(), list);
-  ASSERT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.error(), "duplicate column name: cnss");
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), list)),
+            "error: duplicate column name: cnss");
   EXPECT_EQ(ledger(*db).size(), 4u);
-  EXPECT_NE(db->exec("SELECT * FROM half_done"), "");
-  EXPECT_NE(db->exec("SELECT * FROM after_failure"), "");
+  EXPECT_NE(testing::error_text(db->exec("SELECT * FROM half_done")), "");
+  EXPECT_NE(testing::error_text(db->exec("SELECT * FROM after_failure")), "");
   EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "transaction left open";
 }
 
@@ -165,8 +155,7 @@ TEST_F(MigratorTest, ConcurrentMigratorsApplyEachVersionOnce) {
   for (int t = 0; t < 2; ++t) {
     threads[t] = std::thread([this, t, &results] {
       auto db = open();
-      const Outcome outcome = apply_migrations(db->handle(), builtin_migrations());
-      results[t] = outcome.ok() ? outcome.json() : "error: " + outcome.error();
+      results[t] = testing::versions_text(apply_migrations(db->handle(), builtin_migrations()));
     });
   }
   for (auto& thread : threads) thread.join();

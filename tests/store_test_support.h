@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "store/connection.h"
 #include "store/migrations.h"
 #include "store/outcome.h"
 #include "store/sql_bridge.h"
@@ -16,6 +19,30 @@
 namespace zellivant::store::testing {
 
 using Json = nlohmann::ordered_json;
+
+// Opens `path` as the bridge does, or read-only; records a failure and answers nullptr when it cannot.
+inline std::unique_ptr<Connection> open_connection(const std::filesystem::path& path,
+                                                   bool read_only = false) {
+  Result<std::unique_ptr<Connection>> opened =
+      read_only ? Connection::open_read_only(path) : Connection::open(path);
+  EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error());
+  return opened.ok() ? std::move(opened).value() : nullptr;
+}
+
+// Prepares `sql` on `db`; records a failure and answers an empty statement when it cannot.
+inline Statement prepare_statement(sqlite3* db, const char* sql) {
+  Result<Statement> prepared = Statement::prepare(db, sql);
+  EXPECT_TRUE(prepared.ok()) << (prepared.ok() ? "" : prepared.error());
+  return prepared.ok() ? std::move(prepared).value() : Statement();
+}
+
+// "" for success, else the failure's text, so that tables of cases compare results as text.
+inline std::string error_text(const Status& status) { return status.ok() ? "" : status.error(); }
+
+// The versions a migration run applied as "[1,2]", or "error: <text>".
+inline std::string versions_text(const Result<std::vector<int64_t>>& applied) {
+  return applied.ok() ? nlohmann::json(applied.value()).dump() : "error: " + applied.error();
+}
 
 // A directory that exists for the life of the object and is removed with everything in it.
 class TempDir {
