@@ -42,7 +42,7 @@ Outcome print_to_file(WebKitWebView* view, const char* path) {
   WebKitPrintOperation* operation = new_operation(view);
   webkit_print_operation_set_print_settings(operation, settings);
   webkit_print_operation_print(operation);
-  return Outcome::success("true");
+  return Outcome::success(true);
 }
 
 }  // namespace
@@ -59,9 +59,9 @@ void register_print_commands(CommandTable& table, WebKitWebView* view) {
     if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
       // No print started, so no "finished" will come for it.
       g_object_unref(operation);
-      return Outcome::success("false");
+      return Outcome::success(false);
     }
-    return Outcome::success("true");
+    return Outcome::success(true);
   });
 }
 
