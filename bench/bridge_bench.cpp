@@ -309,9 +309,9 @@ int main() {
   g_set_prgname(host::identity::kProductName);
   if (!gtk_init_check(nullptr, nullptr)) fail("cannot open the display");
 
-  std::string error;
-  auto app = host::Application::create({}, error);
-  if (!app) fail(error);
+  auto created = host::Application::create({});
+  if (!created.ok()) fail(created.error());
+  std::unique_ptr<host::Application> app = std::move(created).value();
   prepare_database(app->core().sql());
 
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(app->view());

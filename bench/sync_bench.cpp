@@ -30,6 +30,17 @@ using namespace zellivant;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "sync-bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+store::Statement prepared(sqlite3* db, const char* sql) {
+  Result<store::Statement> statement = store::Statement::prepare(db, sql);
+  if (!statement.ok()) fail(statement.error());
+  return std::move(statement).value();
+}
+
 constexpr int kRowsEachWay = 10'000;
 constexpr const char* kDb = "sqlite:local_erp.db";
 constexpr const char* kWorkspace = "ws-bench";
@@ -83,22 +94,19 @@ double raw_insert_ms(const std::filesystem::path& dir, const std::string& accoun
        {account});
   must(sql, "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES (?, 'W', 'x', 'x')",
        {kWorkspace});
-  std::string error;
-  auto lease = sql.find_pool(kDb)->acquire(&error);
-  sqlite3* db = lease->handle();
+  auto lease = sql.find_pool(kDb)->acquire();
+  if (!lease.ok()) fail(lease.error());
+  sqlite3* db = lease.value()->handle();
   const auto start = Clock::now();
   sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  store::Statement product = store::Statement::prepare(
+  store::Statement product = prepared(
       db,
       "INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, vat_rate, unit, stock, "
-      "is_active, "
-      "created_at, updated_at, is_dirty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      &error);
-  store::Statement client = store::Statement::prepare(db,
-                                                      "INSERT INTO clients (id, user_id, workspace_id, name, "
-                                                      "email, phone, city, status, created_at, updated_at) "
-                                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                                      &error);
+      "is_active, created_at, updated_at, is_dirty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  store::Statement client =
+      prepared(db,
+               "INSERT INTO clients (id, user_id, workspace_id, name, email, phone, city, "
+               "status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   auto text = [](store::Statement& s, int i, const std::string& v) {
     sqlite3_bind_text(s.get(), i, v.c_str(), -1, SQLITE_TRANSIENT);
   };
@@ -147,8 +155,9 @@ int main() {
   std::string account;
   std::thread server_thread([&] {
     g_main_context_push_thread_default(server_context);
-    std::string error;
-    auto store = cloud::CloudStore::open(root / "cloud" / "cloud.db", &error);
+    auto opened = cloud::CloudStore::open(root / "cloud" / "cloud.db");
+    if (!opened.ok()) fail(opened.error());
+    auto store = std::move(opened).value();
     account = store->create_account("Bench", "bench@example.ma", false).id;
     store->create_workspace({{"id", kWorkspace}, {"name", "Bench"}}, {{account, "OWNER"}});
     std::vector<Json> clients, products;
@@ -158,8 +167,9 @@ int main() {
     store->put_rows(kWorkspace, "products", products);
     const std::string token = store->sign_in_status(std::string(32, 'a'), true)["accessToken"];
     cloud::CloudServer server(*store, {});
-    const std::string url = server.listen("127.0.0.1", 0, &error);
-    listening.set_value(url + "|" + token);
+    const Result<std::string> url = server.listen("127.0.0.1", 0);
+    if (!url.ok()) fail(url.error());
+    listening.set_value(url.value() + "|" + token);
     g_main_loop_run(server_loop);
     g_main_context_pop_thread_default(server_context);
   });
@@ -190,8 +200,9 @@ int main() {
   }
   if (!sql.transaction({{"db", kDb}, {"statements", statements}}).ok()) return 1;
 
-  std::string error;
-  auto lease = std::make_unique<store::ConnectionPool::Lease>(sql.find_pool(kDb)->acquire(&error));
+  auto acquired = sql.find_pool(kDb)->acquire();
+  if (!acquired.ok()) fail(acquired.error());
+  auto lease = std::make_unique<store::ConnectionPool::Lease>(std::move(acquired).value());
   host::SyncRun run;
   run.workspace_id = kWorkspace;
   run.endpoint = base + "/api/sync";

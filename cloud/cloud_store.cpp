@@ -37,10 +37,9 @@ CREATE INDEX IF NOT EXISTS rows_changed ON rows (workspace_id, kind, changed_at)
 constexpr const char* kTrackingColumns[] = {"is_dirty", "last_synced_at", "deleted_at"};
 
 Statement prepare(sqlite3* db, const char* sql) {
-  std::string error;
-  Statement statement = Statement::prepare(db, sql, &error);
-  if (!statement) throw std::runtime_error(error);
-  return statement;
+  Result<Statement> statement = Statement::prepare(db, sql);
+  if (!statement.ok()) throw std::runtime_error(statement.error());
+  return std::move(statement).value();
 }
 
 void bind_value(Statement& s, int index, const std::string& text) {
@@ -127,24 +126,25 @@ std::string iso_time(int64_t unix_ms) {
   return text;
 }
 
-std::unique_ptr<CloudStore> CloudStore::open(const std::filesystem::path& file, std::string* error) {
+Result<std::unique_ptr<CloudStore>> CloudStore::open(const std::filesystem::path& file) {
+  using Answer = Result<std::unique_ptr<CloudStore>>;
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
   sqlite3* db = nullptr;
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-    *error = db != nullptr ? sqlite3_errmsg(db) : "cannot open " + file.string();
+    Answer failed = Answer::failure(db != nullptr ? sqlite3_errmsg(db) : "cannot open " + file.string());
     sqlite3_close(db);
-    return nullptr;
+    return failed;
   }
   sqlite3_busy_timeout(db, 5000);
   char* message = nullptr;
   if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &message) !=
           SQLITE_OK ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-    *error = message != nullptr ? message : "cannot create the schema";
+    Answer failed = Answer::failure(message != nullptr ? message : "cannot create the schema");
     sqlite3_free(message);
     sqlite3_close(db);
-    return nullptr;
+    return failed;
   }
   return std::unique_ptr<CloudStore>(new CloudStore(db));
 }

@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
+#include "store/result.h"
+
 namespace zellivant::cloud {
 
 // The seven row kinds the desktop sends, in the order it sends them.
@@ -33,8 +35,8 @@ struct Answer {
 
 class CloudStore {
  public:
-  // Opens (creating if missing) the store in `file`; nullptr with `*error` set when it cannot.
-  static std::unique_ptr<CloudStore> open(const std::filesystem::path& file, std::string* error);
+  // Opens (creating if missing) the store in `file`.
+  static Result<std::unique_ptr<CloudStore>> open(const std::filesystem::path& file);
   ~CloudStore();
   CloudStore(const CloudStore&) = delete;
   CloudStore& operator=(const CloudStore&) = delete;

@@ -90,12 +90,13 @@ int main(int argc, char** argv) {
                  address.c_str());
   }
 
-  std::string error;
-  auto store = CloudStore::open(data / "cloud.db", &error);
-  if (!store) {
-    std::fprintf(stderr, "zellivant-cloud: cannot open the store in %s: %s\n", data.c_str(), error.c_str());
+  auto opened = CloudStore::open(data / "cloud.db");
+  if (!opened.ok()) {
+    std::fprintf(stderr, "zellivant-cloud: cannot open the store in %s: %s\n", data.c_str(),
+                 opened.error().c_str());
     return 1;
   }
+  std::unique_ptr<CloudStore> store = std::move(opened).value();
   if (demo) {
     seed_demo(*store, std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
@@ -103,12 +104,13 @@ int main(int argc, char** argv) {
   }
 
   CloudServer server(*store, options);
-  const std::string url = server.listen(address, port, &error);
-  if (url.empty()) {
+  const zellivant::Result<std::string> listening = server.listen(address, port);
+  if (!listening.ok()) {
     std::fprintf(stderr, "zellivant-cloud: cannot listen on %s:%u: %s\n", address.c_str(), port,
-                 error.c_str());
+                 listening.error().c_str());
     return 1;
   }
+  const std::string& url = listening.value();
   if (!port_file.empty()) {
     const std::string tmp = port_file + ".tmp";
     std::ofstream(tmp) << url.substr(url.rfind(':') + 1) << "\n";

@@ -103,20 +103,12 @@ CloudServer::~CloudServer() {
   g_object_unref(server_);
 }
 
-std::string CloudServer::listen(const std::string& address, unsigned port, std::string* error) {
-  GSocketAddress* socket_address = g_inet_socket_address_new_from_string(address.c_str(), port);
-  if (socket_address == nullptr) {
-    *error = "not an IP address: " + address;
-    return {};
-  }
-  GError* failure = nullptr;
-  const bool ok =
-      soup_server_listen(server_, socket_address, static_cast<SoupServerListenOptions>(0), &failure);
-  g_object_unref(socket_address);
-  if (!ok) {
-    *error = failure->message;
-    g_error_free(failure);
-    return {};
+Result<std::string> CloudServer::listen(const std::string& address, unsigned port) {
+  g_autoptr(GSocketAddress) socket_address = g_inet_socket_address_new_from_string(address.c_str(), port);
+  if (socket_address == nullptr) return Result<std::string>::failure("not an IP address: " + address);
+  g_autoptr(GError) failure = nullptr;
+  if (!soup_server_listen(server_, socket_address, static_cast<SoupServerListenOptions>(0), &failure)) {
+    return Result<std::string>::failure(failure->message);
   }
   GSList* uris = soup_server_get_uris(server_);
   std::string url;

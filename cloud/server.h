@@ -25,9 +25,8 @@ class CloudServer {
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
 
-  // Listens on `address` (an IP literal) and `port` (0 picks a free one). Returns the base URL, or
-  // "" with `*error` set.
-  std::string listen(const std::string& address, unsigned port, std::string* error);
+  // Listens on `address` (an IP literal) and `port` (0 picks a free one). Returns the base URL.
+  Result<std::string> listen(const std::string& address, unsigned port);
 
  private:
   static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query,

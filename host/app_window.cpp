@@ -17,15 +17,13 @@ constexpr const char* kHostResources = "/com/zellivant/desktop/host";
 
 }  // namespace
 
-std::unique_ptr<Application> Application::create(const ApplicationOptions& options, std::string& error) {
+Result<std::unique_ptr<Application>> Application::create(const ApplicationOptions& options) {
+  using Answer = Result<std::unique_ptr<Application>>;
   WebViewOptions view_options;
   view_options.automation = options.automation;
   view_options.assets = embedded_assets(kUiResources);
   auto link_script = embedded_assets(kHostResources)("/link_interceptor.js");
-  if (!link_script) {
-    error = "missing embedded resource: the link script";
-    return nullptr;
-  }
+  if (!link_script) return Answer::failure("missing embedded resource: the link script");
   view_options.link_interceptor_script = std::move(*link_script);
   // Filled in below, once the application that owns the serial worker exists; the view opens no link
   // before the page loads.
@@ -33,10 +31,10 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   view_options.open_externally = [open_externally](const std::string& url) {
     if (*open_externally) (*open_externally)(url);
   };
-  WebKitWebView* view = create_web_view(view_options, error);
-  if (view == nullptr) return nullptr;
+  Result<WebKitWebView*> view = create_web_view(view_options);
+  if (!view.ok()) return view.failure();
 
-  std::unique_ptr<Application> app(new Application(view));
+  std::unique_ptr<Application> app(new Application(view.value()));
   *open_externally = [core = &app->core_](const std::string& url) {
     core->run_serially([url] {
       if (auto outcome = open_url(url); !outcome.ok()) g_warning("%s", outcome.error().c_str());

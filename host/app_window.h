@@ -12,6 +12,7 @@
 #include "host/main_context.h"
 #include "host/main_window.h"
 #include "host/secret_store.h"
+#include "store/result.h"
 
 namespace zellivant::host {
 
@@ -22,8 +23,8 @@ struct ApplicationOptions {
 
 class Application {
  public:
-  // Builds everything and shows the window (GTK must be initialised). nullptr with `error` set on failure.
-  static std::unique_ptr<Application> create(const ApplicationOptions& options, std::string& error);
+  // Builds everything and shows the window (GTK must be initialised).
+  static Result<std::unique_ptr<Application>> create(const ApplicationOptions& options);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
   ~Application();

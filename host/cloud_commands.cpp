@@ -49,19 +49,20 @@ Outcome sign_in_status(const CloudServices& services, const Json& args) {
   request.timeout_seconds = kStatusTimeoutSeconds;
   const HttpResult answer = http_exchange(request);
   if (!answer.reached) return Outcome::failure("Failed to fetch from " + request.url + ": " + answer.error);
-  if (answer.status < 200 || answer.status > 299) return Outcome::success(R"({"success":false})");
+  const Json refused = {{"success", false}};
+  if (answer.status < 200 || answer.status > 299) return Outcome::success(refused);
   Json result = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
   if (!result.is_object() || result.value("success", Json()) != Json(true)) {
-    return Outcome::success(R"({"success":false})");
+    return Outcome::success(refused);
   }
   const Json access_token = result.value("accessToken", Json());
   if (!access_token.is_string() || access_token.get<std::string>().empty()) {
     return Outcome::failure("The cloud service completed the sign-in without an access token.");
   }
-  const std::string kept = services.secrets->save(access_token.get<std::string>());
-  if (!kept.empty()) return Outcome::failure("Cannot keep the cloud access token: " + kept);
+  const Status kept = services.secrets->save(access_token.get<std::string>());
+  if (!kept.ok()) return Outcome::failure("Cannot keep the cloud access token: " + kept.error());
   result.erase("accessToken");
-  return Outcome::success(result.dump());
+  return Outcome::success(result);
 }
 
 Outcome synchronise(const CloudServices& services, const Json& args) {
@@ -80,9 +81,9 @@ Outcome synchronise(const CloudServices& services, const Json& args) {
     if (!loaded.ok()) return loaded;
     pool = services.sql->find_pool(identity::kDatabaseUrl);
   }
-  std::string error;
-  store::ConnectionPool::Lease connection = pool ? pool->acquire(&error) : store::ConnectionPool::Lease();
-  if (!connection) return Outcome::failure(error.empty() ? "the database is not loaded" : error);
+  if (!pool) return Outcome::failure("the database is not loaded");
+  Result<store::ConnectionPool::Lease> connection = pool->acquire();
+  if (!connection.ok()) return Outcome::failure(connection.failure());
 
   SyncRun run;
   run.workspace_id = workspace.get<std::string>();
@@ -103,7 +104,7 @@ Outcome synchronise(const CloudServices& services, const Json& args) {
     services.emit(kSyncProgressEvent, {{"runId", run_id}, {"note", line}});
   };
   run.now = iso_now;
-  return run_sync(connection->handle(), run);
+  return run_sync(connection.value()->handle(), run);
 }
 
 }  // namespace
@@ -112,18 +113,17 @@ void register_cloud_commands(CommandTable& table, const CloudServices& services)
   table.add("cloud_sign_in_url", Execution::kMainThread, [services](const Json& args) {
     const Json token = args.value("token", Json());
     if (!is_sign_in_token(token)) return bad_token("cloud_sign_in_url");
-    return Outcome::success(
-        Json(services.base_url + "/desktop-auth/init?token=" + token.get<std::string>()).dump());
+    return Outcome::success(Json(services.base_url + "/desktop-auth/init?token=" + token.get<std::string>()));
   });
   table.add("cloud_base_url", Execution::kMainThread,
-            [services](const Json&) { return Outcome::success(Json(services.base_url).dump()); });
+            [services](const Json&) { return Outcome::success(Json(services.base_url)); });
   table.add("cloud_sign_in_status", Execution::kWorker,
             [services](const Json& args) { return sign_in_status(services, args); });
   table.add("cloud_sync", Execution::kWorker,
             [services](const Json& args) { return synchronise(services, args); });
   table.add("cloud_sign_out", Execution::kWorker, [services](const Json&) {
     services.secrets->forget();
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   });
 }
 

@@ -51,12 +51,12 @@ int main(int argc, char** argv) {
   // automation session needs a window of its own to drive, so it waits for the profile instead.
   const std::filesystem::path profile =
       std::filesystem::path(g_get_user_data_dir()) / host::identity::kApplicationId;
-  std::string error;
-  std::unique_ptr<host::InstanceLock> instance =
-      options.automation ? host::InstanceLock::acquire_within(profile, kAutomationPatience, &error)
-                         : host::InstanceLock::try_acquire(profile, &error);
+  Result<std::unique_ptr<host::InstanceLock>> acquired =
+      options.automation ? host::InstanceLock::acquire_within(profile, kAutomationPatience)
+                         : host::InstanceLock::try_acquire(profile);
+  if (!acquired.ok()) fail(acquired.error());
+  std::unique_ptr<host::InstanceLock> instance = std::move(acquired).value();
   if (instance == nullptr) {
-    if (!error.empty()) fail(error);
     if (options.automation) fail("another Zellivant window stays open on this profile");
     const char* startup_id = g_getenv("DESKTOP_STARTUP_ID");
     const Outcome presented = host::ask_running_instance_to_present(
@@ -70,12 +70,15 @@ int main(int argc, char** argv) {
   g_set_application_name(host::identity::kWindowTitle);
   if (!gtk_init_check(nullptr, nullptr)) fail("cannot open the display");
 
-  auto app = host::Application::create(options, error);
-  if (!app) fail(error);
+  auto created = host::Application::create(options);
+  if (!created.ok()) fail(created.error());
+  std::unique_ptr<host::Application> app = std::move(created).value();
   WebKitWebView* view = app->view();
-  if (!instance->listen([view](const std::string& startup_id) { present(view, startup_id); }, &error)) {
+  const Status listening =
+      instance->listen([view](const std::string& startup_id) { present(view, startup_id); });
+  if (!listening.ok()) {
     // The window still works; only later starts cannot bring it forward.
-    std::fprintf(stderr, "zellivant: warning: %s\n", error.c_str());
+    std::fprintf(stderr, "zellivant: warning: %s\n", listening.error().c_str());
   }
   app->run();
   return 0;

@@ -35,7 +35,7 @@ Outcome open_folder(const std::filesystem::path& folder) {
   gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &error);
   if (uri != nullptr && g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
     g_free(uri);
-    return Outcome::success("null");
+    return Outcome::success(nullptr);
   }
   g_free(uri);
   std::string text = "failed to open folder " + folder.string() + ": " +

@@ -56,16 +56,16 @@ std::optional<std::string> SecretStore::load() {
   return token;
 }
 
-std::string SecretStore::save(const std::string& token) {
+Status SecretStore::save(const std::string& token) {
   std::lock_guard lock(mutex_);
   if (use_secret_service_) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (secret_password_store_sync(token_schema(), SECRET_COLLECTION_DEFAULT, "Zellivant cloud access",
                                    token.c_str(), nullptr, &error, "purpose", kPurpose, nullptr)) {
       // No copy stays behind in a file from a time without a secret service.
       std::error_code ignored;
       std::filesystem::remove(fallback_file_, ignored);
-      return {};
+      return Status::success();
     }
     if (!warned_) {
       std::fprintf(
@@ -75,20 +75,20 @@ std::string SecretStore::save(const std::string& token) {
           error != nullptr ? error->message : "unknown error");
       warned_ = true;
     }
-    g_clear_error(&error);
   }
   return save_to_file(token);
 }
 
-std::string SecretStore::save_to_file(const std::string& token) {
+Status SecretStore::save_to_file(const std::string& token) {
   std::error_code error;
   std::filesystem::create_directories(fallback_file_.parent_path(), error);
-  if (error) return "cannot create " + fallback_file_.parent_path().string() + ": " + error.message();
+  if (error)
+    return Status::failure("cannot create " + fallback_file_.parent_path().string() + ": " + error.message());
   // Written beside and renamed over, created 0600 from the first byte: never readable by others.
   const std::string temporary = fallback_file_.string() + ".new";
   ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return "cannot write " + temporary;
+  if (fd < 0) return Status::failure("cannot write " + temporary);
   const std::string content = token + "\n";
   const bool written = ::fchmod(fd, 0600) == 0 &&
                        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
@@ -96,9 +96,9 @@ std::string SecretStore::save_to_file(const std::string& token) {
   ::close(fd);
   if (!written || ::rename(temporary.c_str(), fallback_file_.c_str()) != 0) {
     ::unlink(temporary.c_str());
-    return "cannot write " + fallback_file_.string();
+    return Status::failure("cannot write " + fallback_file_.string());
   }
-  return {};
+  return Status::success();
 }
 
 void SecretStore::forget() {

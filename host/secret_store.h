@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "store/result.h"
+
 namespace zellivant::host {
 
 class SecretStore {
@@ -15,12 +17,12 @@ class SecretStore {
   SecretStore(std::filesystem::path fallback_file, bool use_secret_service = true);
 
   std::optional<std::string> load();
-  // Returns "" on success, else why the token could not be kept.
-  std::string save(const std::string& token);
+  // Fails with why the token could not be kept.
+  Status save(const std::string& token);
   void forget();
 
  private:
-  std::string save_to_file(const std::string& token);
+  Status save_to_file(const std::string& token);
 
   const std::filesystem::path fallback_file_;
   const bool use_secret_service_;

@@ -32,10 +32,8 @@ constexpr auto kRetryPause = std::chrono::milliseconds(100);
 fs::path socket_path_for(const fs::path& folder) {
   fs::path path = folder / kSocketName;
   if (path.string().size() < sizeof(sockaddr_un::sun_path)) return path;
-  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, folder.c_str(), -1);
-  path = fs::path(g_get_user_runtime_dir()) / ("zellivant-" + std::string(digest, 32) + ".sock");
-  g_free(digest);
-  return path;
+  g_autofree gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, folder.c_str(), -1);
+  return fs::path(g_get_user_runtime_dir()) / ("zellivant-" + std::string(digest, 32) + ".sock");
 }
 
 std::string errno_text(const std::string& what, int error) { return what + ": " + std::strerror(error); }
@@ -83,34 +81,30 @@ void on_request_read(GObject* stream, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-std::unique_ptr<InstanceLock> InstanceLock::try_acquire(const fs::path& folder, std::string* error) {
-  error->clear();
+Result<std::unique_ptr<InstanceLock>> InstanceLock::try_acquire(const fs::path& folder) {
+  using Answer = Result<std::unique_ptr<InstanceLock>>;
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-    *error = errno_text("cannot create " + folder.string(), errno);
-    return nullptr;
+    return Answer::failure(errno_text("cannot create " + folder.string(), errno));
   }
   const fs::path lock_path = folder / kLockName;
   const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = errno_text("cannot open " + lock_path.string(), errno);
-    return nullptr;
-  }
+  if (fd < 0) return Answer::failure(errno_text("cannot open " + lock_path.string(), errno));
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int reason = errno;
     close(fd);
-    if (reason != EWOULDBLOCK) *error = errno_text("cannot lock " + lock_path.string(), reason);
-    return nullptr;
+    if (reason != EWOULDBLOCK)
+      return Answer::failure(errno_text("cannot lock " + lock_path.string(), reason));
+    return std::unique_ptr<InstanceLock>();
   }
   return std::unique_ptr<InstanceLock>(new InstanceLock(folder, fd));
 }
 
-std::unique_ptr<InstanceLock> InstanceLock::acquire_within(const fs::path& folder,
-                                                           std::chrono::milliseconds patience,
-                                                           std::string* error) {
+Result<std::unique_ptr<InstanceLock>> InstanceLock::acquire_within(const fs::path& folder,
+                                                                   std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    std::unique_ptr<InstanceLock> lock = try_acquire(folder, error);
-    if (lock != nullptr || !error->empty() || std::chrono::steady_clock::now() >= deadline) return lock;
+    Result<std::unique_ptr<InstanceLock>> lock = try_acquire(folder);
+    if (!lock.ok() || lock.value() != nullptr || std::chrono::steady_clock::now() >= deadline) return lock;
     std::this_thread::sleep_for(kRetryPause);
   }
 }
@@ -131,12 +125,11 @@ InstanceLock::~InstanceLock() {
   close(fd_);
 }
 
-bool InstanceLock::listen(PresentRequest present, std::string* error) {
+Status InstanceLock::listen(PresentRequest present) {
   present_ = std::move(present);
   socket_path_ = socket_path_for(folder_);
   if (socket_path_.string().size() >= sizeof(sockaddr_un::sun_path)) {
-    *error = "no usable place for the instance socket of " + folder_.string();
-    return false;
+    return Status::failure("no usable place for the instance socket of " + folder_.string());
   }
   // A socket left by a process that ended without cleaning up: we hold the lock, so nobody serves it.
   std::error_code ignored;
@@ -144,33 +137,26 @@ bool InstanceLock::listen(PresentRequest present, std::string* error) {
 
   service_ = g_socket_service_new();
   cancellable_ = g_cancellable_new();
-  GSocketAddress* address = g_unix_socket_address_new(socket_path_.c_str());
-  GError* failure = nullptr;
-  const gboolean added =
-      g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
-                                    G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &failure);
-  g_object_unref(address);
-  // Only this user may connect; the peer's user is checked on each connection as well.
-  if (added) chmod(socket_path_.c_str(), 0600);
-  if (!added) {
-    *error = "cannot listen on " + socket_path_.string() + ": " + failure->message;
-    g_error_free(failure);
-    g_object_unref(service_);
-    service_ = nullptr;
+  g_autoptr(GSocketAddress) address = g_unix_socket_address_new(socket_path_.c_str());
+  g_autoptr(GError) failure = nullptr;
+  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
+                                     G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &failure)) {
+    g_clear_object(&service_);
     g_clear_object(&cancellable_);
-    return false;
+    return Status::failure("cannot listen on " + socket_path_.string() + ": " + failure->message);
   }
+  // Only this user may connect; the peer's user is checked on each connection as well.
+  chmod(socket_path_.c_str(), 0600);
   g_signal_connect(service_, "incoming", G_CALLBACK(on_incoming), this);
   g_socket_service_start(service_);
-  return true;
+  return Status::success();
 }
 
 gboolean InstanceLock::on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
   auto* lock = static_cast<InstanceLock*>(self);
   GSocket* socket = g_socket_connection_get_socket(connection);
-  GCredentials* peer = g_socket_get_credentials(socket, nullptr);
+  g_autoptr(GCredentials) peer = g_socket_get_credentials(socket, nullptr);
   const bool same_user = peer != nullptr && g_credentials_get_unix_user(peer, nullptr) == getuid();
-  if (peer != nullptr) g_object_unref(peer);
   if (!same_user) return TRUE;  // closed when the service drops its reference
 
   g_socket_set_timeout(socket, kRequestTimeoutSeconds);
@@ -217,7 +203,7 @@ Outcome ask_running_instance_to_present(const fs::path& folder, const std::strin
           recv(fd, reply, sizeof reply - 1, MSG_WAITALL) > 0;
       close(fd);
       if (!same_user) return Outcome::failure("the instance socket " + path.string() + " is another user's");
-      if (answered && std::strcmp(reply, kReply) == 0) return Outcome::success("true");
+      if (answered && std::strcmp(reply, kReply) == 0) return Outcome::success(true);
       last_error = "the running instance did not answer";
     } else {
       // Not listening yet: the holder of the lock is still starting.

@@ -13,6 +13,7 @@
 #include <gio/gio.h>
 
 #include "store/outcome.h"
+#include "store/result.h"
 
 namespace zellivant::host {
 
@@ -21,13 +22,13 @@ class InstanceLock {
   // Called on the main context with the startup notification id the later start brought ("" for none).
   using PresentRequest = std::function<void(const std::string& startup_id)>;
 
-  // Takes the profile whose data folder is `folder` (created, private, when missing). Returns nullptr with
-  // `*error` empty when another process holds it, or with `*error` set when the lock cannot be taken at all.
-  static std::unique_ptr<InstanceLock> try_acquire(const std::filesystem::path& folder, std::string* error);
+  // Takes the profile whose data folder is `folder` (created, private, when missing). The value is nullptr
+  // when another process holds it, which is no failure; a failure means the lock cannot be taken at all.
+  static Result<std::unique_ptr<InstanceLock>> try_acquire(const std::filesystem::path& folder);
 
   // Like try_acquire, but waits up to `patience` for a holder to let go (a process that is still closing).
-  static std::unique_ptr<InstanceLock> acquire_within(const std::filesystem::path& folder,
-                                                      std::chrono::milliseconds patience, std::string* error);
+  static Result<std::unique_ptr<InstanceLock>> acquire_within(const std::filesystem::path& folder,
+                                                              std::chrono::milliseconds patience);
 
   // Releases the lock and stops listening.
   ~InstanceLock();
@@ -35,8 +36,8 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // Starts answering later starts on the thread-default main context: each request from a process of the
-  // same user runs `present`. False with `*error` when the socket cannot be set up.
-  bool listen(PresentRequest present, std::string* error);
+  // same user runs `present`. Fails when the socket cannot be set up.
+  Status listen(PresentRequest present);
 
  private:
   InstanceLock(std::filesystem::path folder, int fd) : folder_(std::move(folder)), fd_(fd) {}

@@ -157,10 +157,9 @@ const std::vector<const char*> kWorkspaces = {"id",
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
 Statement prepare(sqlite3* db, const std::string& sql) {
-  std::string error;
-  Statement statement = Statement::prepare(db, sql, &error);
-  if (!statement) throw std::runtime_error(error);
-  return statement;
+  Result<Statement> statement = Statement::prepare(db, sql);
+  if (!statement.ok()) throw std::runtime_error(statement.error());
+  return std::move(statement).value();
 }
 
 void bind_text(Statement& s, int index, const std::string& text) {
@@ -705,7 +704,7 @@ Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
   }
 
   progress(100, "Sync Completed!");
-  return Outcome::success(Json(timestamp).dump());
+  return Outcome::success(Json(timestamp));
 }
 
 }  // namespace

@@ -89,16 +89,13 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-WebKitWebView* create_web_view(const WebViewOptions& options, std::string& error) {
+Result<WebKitWebView*> create_web_view(const WebViewOptions& options) {
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", app_directory(g_get_user_data_dir()).c_str(), "base-cache-directory",
       app_directory(g_get_user_cache_dir()).c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
-  if (context == nullptr) {
-    error = "cannot create the web context";
-    return nullptr;
-  }
+  if (context == nullptr) return Result<WebKitWebView*>::failure("cannot create the web context");
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   // Secure, so local storage and WebCrypto work on our scheme as on https.
@@ -128,8 +125,7 @@ WebKitWebView* create_web_view(const WebViewOptions& options, std::string& error
   g_object_unref(content);
   if (view == nullptr) {
     g_object_unref(context);
-    error = "cannot create the web view";
-    return nullptr;
+    return Result<WebKitWebView*>::failure("cannot create the web view");
   }
   g_signal_connect_data(
       view, "decide-policy", G_CALLBACK(decide_policy), new OpenExternally(options.open_externally),

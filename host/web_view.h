@@ -20,9 +20,8 @@ struct WebViewOptions {
   std::function<void(const std::string& url)> open_externally;
 };
 
-// Creates the view (a floating reference, owned by whatever container it is added to). On failure
-// returns nullptr and sets `error`.
-WebKitWebView* create_web_view(const WebViewOptions& options, std::string& error);
+// Creates the view (a floating reference, owned by whatever container it is added to).
+Result<WebKitWebView*> create_web_view(const WebViewOptions& options);
 
 // Runs `script` in the page's main frame; the result is not awaited.
 void run_page_script(WebKitWebView* view, const std::string& script);

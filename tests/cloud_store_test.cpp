@@ -19,9 +19,9 @@ using Json = nlohmann::json;
 class CloudStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    store_ = CloudStore::open(temp_.path() / "cloud.db", &error);
-    ASSERT_TRUE(store_) << error;
+    auto opened = CloudStore::open(temp_.path() / "cloud.db");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    store_ = std::move(opened).value();
     owner_ = store_->create_account("Owner", "owner@example.ma", false).id;
     store_->create_workspace({{"id", "ws-1"}, {"name", "Atlas"}}, {{owner_, "OWNER"}});
   }
@@ -93,9 +93,9 @@ TEST_F(CloudStoreTest, RefusesOtherWorkspacesAndMalformedRequests) {
 
 TEST(CloudDemoTest, SeedsAWholesalerOnce) {
   store::testing::TempDir temp;
-  std::string error;
-  auto store = CloudStore::open(temp.path() / "cloud.db", &error);
-  ASSERT_TRUE(store) << error;
+  auto opened = CloudStore::open(temp.path() / "cloud.db");
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  auto store = std::move(opened).value();
   seed_demo(*store, 1'780'000'000'000);
   seed_demo(*store, 1'780'000'000'000);
   ASSERT_EQ(store->accounts().size(), 2u);

@@ -40,9 +40,9 @@ class ApplicationTest : public ::testing::Test {
 bool ApplicationTest::display_ = false;
 
 TEST_F(ApplicationTest, RegistersExactlyThePermittedCommands) {
-  std::string error;
-  auto app = Application::create({}, error);
-  ASSERT_TRUE(app) << error;
+  auto created = Application::create({});
+  ASSERT_TRUE(created.ok()) << created.error();
+  const auto& app = created.value();
   const auto names = app->commands().names();
   const std::set<std::string> registered(names.begin(), names.end());
   std::set<std::string> permitted;

@@ -30,6 +30,12 @@ class TempDir {
   fs::path path_;
 };
 
+// The lock a successful acquisition holds (nullptr when another holds the profile); a failure fails the test.
+std::unique_ptr<InstanceLock> held(Result<std::unique_ptr<InstanceLock>> acquired) {
+  EXPECT_TRUE(acquired.ok()) << acquired.error();
+  return acquired.ok() ? std::move(acquired).value() : nullptr;
+}
+
 // Runs the default main context until `done` is ready, as the application's main loop would.
 template <typename T>
 T serve_until(std::future<T>& done) {
@@ -40,20 +46,17 @@ T serve_until(std::future<T>& done) {
 TEST(InstanceLock, OneHolderPerProfileFolderWhileOtherProfilesRunSideBySide) {
   TempDir temp;
   const fs::path profile = temp.path() / "data" / "com.zellivant.desktop";
-  std::string error;
-  auto first = InstanceLock::try_acquire(profile, &error);
-  ASSERT_NE(first, nullptr) << error;
+  auto first = held(InstanceLock::try_acquire(profile));
+  ASSERT_NE(first, nullptr);
 
-  EXPECT_EQ(InstanceLock::try_acquire(profile, &error), nullptr);
-  EXPECT_EQ(error, "") << "a held profile is not an error";
-  auto other = InstanceLock::try_acquire(temp.path() / "other-profile", &error);
-  EXPECT_NE(other, nullptr) << error;
+  auto second = InstanceLock::try_acquire(profile);
+  ASSERT_TRUE(second.ok()) << "a held profile is not an error: " << second.error();
+  EXPECT_EQ(second.value(), nullptr);
+  EXPECT_NE(held(InstanceLock::try_acquire(temp.path() / "other-profile")), nullptr);
 
   // A later start waiting its turn gets the profile once the first lets go.
-  auto waiting = std::async(std::launch::async, [&] {
-    std::string wait_error;
-    return InstanceLock::acquire_within(profile, 5s, &wait_error) != nullptr;
-  });
+  auto waiting = std::async(std::launch::async,
+                            [&] { return held(InstanceLock::acquire_within(profile, 5s)) != nullptr; });
   std::this_thread::sleep_for(200ms);
   first.reset();
   EXPECT_TRUE(waiting.get());
@@ -62,15 +65,15 @@ TEST(InstanceLock, OneHolderPerProfileFolderWhileOtherProfilesRunSideBySide) {
 TEST(InstanceLock, ALaterStartAsksTheHolderToPresentItsWindow) {
   TempDir temp;
   const fs::path profile = temp.path() / "data";
-  std::string error;
-  auto holder = InstanceLock::try_acquire(profile, &error);
-  ASSERT_NE(holder, nullptr) << error;
+  auto holder = held(InstanceLock::try_acquire(profile));
+  ASSERT_NE(holder, nullptr);
   // A socket file left by a holder that crashed is replaced.
   std::ofstream(profile / "instance.sock") << "stale";
 
   std::vector<std::string> presented;
-  ASSERT_TRUE(holder->listen([&](const std::string& startup_id) { presented.push_back(startup_id); }, &error))
-      << error;
+  const Status listening =
+      holder->listen([&](const std::string& startup_id) { presented.push_back(startup_id); });
+  ASSERT_TRUE(listening.ok()) << listening.error();
 
   for (const std::string startup_id : {"launcher-42_TIME1234", "not a token\nwith lines"}) {
     auto asked = std::async(std::launch::async,

@@ -35,8 +35,8 @@ class SyncEngineTest : public BridgeTest {
 
   // Runs one synchronisation whose request gets `answer`; `during` runs while the request is in flight.
   Outcome sync(HttpResult answer, const std::function<void()>& during = nullptr) {
-    std::string error;
-    auto lease = bridge_.find_pool(store::testing::kDb)->acquire(&error);
+    auto lease = bridge_.find_pool(store::testing::kDb)->acquire();
+    if (!lease.ok()) return Outcome::failure(lease.failure());
     SyncRun run;
     run.workspace_id = kWorkspace;
     run.endpoint = "http://cloud.test/api/sync";
@@ -48,7 +48,7 @@ class SyncEngineTest : public BridgeTest {
     run.progress = [&](int percent, const std::string& message) { progress.emplace_back(percent, message); };
     run.note = [&](const std::string& line) { notes.push_back(line); };
     run.now = [] { return std::string("2026-05-01T09:59:59.123Z"); };
-    return run_sync(lease->handle(), run);
+    return run_sync(lease.value()->handle(), run);
   }
 
   static HttpResult ok(const nlohmann::json& server_changes, const std::string& stamp = kStamp) {
@@ -92,7 +92,7 @@ TEST_F(SyncEngineTest, AnEmptyRunSendsSevenEmptyArraysAndAdvancesTheWatermark) {
   EXPECT_EQ(progress, expected);
 
   // The next run sends the watermark.
-  sync(ok(Json::object(), "2026-05-02T00:00:00.000Z"));
+  ASSERT_TRUE(sync(ok(Json::object(), "2026-05-02T00:00:00.000Z")).ok());
   EXPECT_EQ(sent[1]["lastSyncedAt"], kStamp);
 }
 
@@ -232,7 +232,7 @@ TEST_F(SyncEngineTest, ARowEditedWhileTheRequestIsInFlightStaysDirty) {
   EXPECT_EQ(
       rows("SELECT id, is_dirty, phone FROM clients ORDER BY id"),
       Json::parse(R"([{"id":"c1","is_dirty":1,"phone":"0600"},{"id":"c2","is_dirty":0,"phone":null}])"));
-  sync(ok(Json::object()));
+  ASSERT_TRUE(sync(ok(Json::object())).ok());
   ASSERT_EQ(sent[1]["changes"]["clients"].size(), 1u);
   EXPECT_EQ(sent[1]["changes"]["clients"][0]["phone"], "0600");
 }

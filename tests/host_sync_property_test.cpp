@@ -30,9 +30,9 @@ class SyncPropertyTest : public BridgeTest, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     BridgeTest::SetUp();
-    std::string error;
-    cloud_ = cloud::CloudStore::open(temp_.path() / "cloud" / "cloud.db", &error);
-    ASSERT_TRUE(cloud_) << error;
+    auto opened = cloud::CloudStore::open(temp_.path() / "cloud" / "cloud.db");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    cloud_ = std::move(opened).value();
     account_ = cloud_->create_account("Owner", "owner@example.ma", false).id;
     cloud_->create_workspace({{"id", kWorkspace}, {"name", "Atlas"}}, {{account_, "OWNER"}});
     must(
@@ -47,8 +47,8 @@ class SyncPropertyTest : public BridgeTest, public ::testing::WithParamInterface
   enum class Fault { kNone, kDropRequest, kDropReply, kDuplicate, kReorder };
 
   Outcome run(Fault fault, const std::function<void()>& during) {
-    std::string error;
-    auto lease = bridge_.find_pool(store::testing::kDb)->acquire(&error);
+    auto lease = bridge_.find_pool(store::testing::kDb)->acquire();
+    if (!lease.ok()) return Outcome::failure(lease.failure());
     SyncRun sync;
     sync.workspace_id = kWorkspace;
     sync.endpoint = "http://cloud.test/api/sync";
@@ -67,7 +67,7 @@ class SyncPropertyTest : public BridgeTest, public ::testing::WithParamInterface
       }
       return {true, "", answer.status, answer.body};
     };
-    return run_sync(lease->handle(), sync);
+    return run_sync(lease.value()->handle(), sync);
   }
 
   // A local create, edit or delete of one of a few clients, as the clients screen writes it.
@@ -127,7 +127,8 @@ TEST_P(SyncPropertyTest, AfterTheFaultsStopTwoRunsConvergeWithoutLosingAnEdit) {
     for (int i = pick(0, 3); i > 0; --i) edit_locally();
     if (pick(0, 2) == 0) edit_on_another_device();
     const auto fault = static_cast<Fault>(pick(0, 4));
-    run(fault, [&] {
+    // A run under a fault may fail; what matters is what the runs after it leave.
+    (void)run(fault, [&] {
       if (pick(0, 1) == 0) edit_locally();
     });
   }
