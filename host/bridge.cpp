@@ -35,9 +35,8 @@ struct PendingReply {
       webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
       return;
     }
-    JSCValue* value = jsc_value_new_string(context, outcome.json().c_str());
+    g_autoptr(JSCValue) value = jsc_value_new_string(context, outcome.json().c_str());
     webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
   }
 };
 

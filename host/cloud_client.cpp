@@ -22,13 +22,13 @@ std::string cloud_base_url() {
 
 HttpResult http_exchange(const HttpRequest& request) {
   HttpResult result;
-  SoupMessage* message = soup_message_new(request.method.c_str(), request.url.c_str());
+  g_autoptr(SoupMessage) message = soup_message_new(request.method.c_str(), request.url.c_str());
   if (message == nullptr) {
     result.error = "invalid URL: " + request.url;
     return result;
   }
   // A session per exchange: sessions are not shared between threads, and exchanges are few.
-  SoupSession* session = soup_session_new_with_options(
+  g_autoptr(SoupSession) session = soup_session_new_with_options(
       "timeout", request.timeout_seconds, "user-agent",
       (std::string(identity::kProductName) + "-desktop/" + identity::kVersion).c_str(), nullptr);
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);
@@ -37,25 +37,20 @@ HttpResult http_exchange(const HttpRequest& request) {
   }
   soup_message_headers_replace(headers, "Accept", "application/json");
   if (request.method == "POST") {
-    GBytes* body = g_bytes_new(request.json_body.data(), request.json_body.size());
+    g_autoptr(GBytes) body = g_bytes_new(request.json_body.data(), request.json_body.size());
     soup_message_set_request_body_from_bytes(message, "application/json", body);
-    g_bytes_unref(body);
   }
-  GError* error = nullptr;
-  GBytes* response = soup_session_send_and_read(session, message, nullptr, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GBytes) response = soup_session_send_and_read(session, message, nullptr, &error);
   if (response == nullptr) {
     result.error = error != nullptr ? error->message : "no response";
-    g_clear_error(&error);
   } else {
     result.reached = true;
     result.status = soup_message_get_status(message);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(response, &size));
     result.body.assign(data == nullptr ? "" : data, size);
-    g_bytes_unref(response);
   }
-  g_object_unref(message);
-  g_object_unref(session);
   return result;
 }
 

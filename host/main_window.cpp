@@ -119,9 +119,9 @@ gboolean MainWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointe
                                                   gtk_widget_get_allocated_height(widget));
   GdkWindow* surface = gtk_widget_get_window(widget);
   if (edge) {
-    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge));
+    g_autoptr(GdkCursor) cursor =
+        gdk_cursor_new_from_name(gdk_window_get_display(surface), cursor_name(*edge));
     gdk_window_set_cursor(surface, cursor);
-    if (cursor != nullptr) g_object_unref(cursor);
     window->edge_cursor_ = true;
     return TRUE;
   }

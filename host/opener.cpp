@@ -31,17 +31,12 @@ Outcome open_url(const std::string& url) {
 }
 
 Outcome open_folder(const std::filesystem::path& folder) {
-  GError* error = nullptr;
-  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &error);
-  if (uri != nullptr && g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
-    g_free(uri);
+  g_autoptr(GError) error = nullptr;
+  g_autofree gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &error);
+  if (uri != nullptr && g_app_info_launch_default_for_uri(uri, nullptr, &error))
     return Outcome::success(nullptr);
-  }
-  g_free(uri);
-  std::string text = "failed to open folder " + folder.string() + ": " +
-                     std::string(error != nullptr ? error->message : "no application shows folders");
-  g_clear_error(&error);
-  return Outcome::failure(text);
+  return Outcome::failure("failed to open folder " + folder.string() + ": " +
+                          std::string(error != nullptr ? error->message : "no application shows folders"));
 }
 
 void register_database_folder_command(CommandTable& table, std::filesystem::path database_folder) {

@@ -90,11 +90,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 Result<WebKitWebView*> create_web_view(const WebViewOptions& options) {
-  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+  g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
       "base-data-directory", app_directory(g_get_user_data_dir()).c_str(), "base-cache-directory",
       app_directory(g_get_user_cache_dir()).c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
-  g_object_unref(data_manager);
+  // The view keeps its own reference to the context.
+  g_autoptr(WebKitWebContext) context = webkit_web_context_new_with_website_data_manager(data_manager);
   if (context == nullptr) return Result<WebKitWebView*>::failure("cannot create the web context");
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
@@ -105,14 +105,13 @@ Result<WebKitWebView*> create_web_view(const WebViewOptions& options) {
                                          new AssetLookup(options.assets),
                                          [](gpointer data) { delete static_cast<AssetLookup*>(data); });
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* link_script =
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserScript) link_script =
       webkit_user_script_new(options.link_interceptor_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, link_script);
-  webkit_user_script_unref(link_script);
 
-  WebKitSettings* settings = webkit_settings_new();
+  g_autoptr(WebKitSettings) settings = webkit_settings_new();
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -121,12 +120,7 @@ Result<WebKitWebView*> create_web_view(const WebViewOptions& options) {
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
                    settings, "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
-  g_object_unref(content);
-  if (view == nullptr) {
-    g_object_unref(context);
-    return Result<WebKitWebView*>::failure("cannot create the web view");
-  }
+  if (view == nullptr) return Result<WebKitWebView*>::failure("cannot create the web view");
   g_signal_connect_data(
       view, "decide-policy", G_CALLBACK(decide_policy), new OpenExternally(options.open_externally),
       [](gpointer data, GClosure*) { delete static_cast<OpenExternally*>(data); }, GConnectFlags{});
@@ -134,8 +128,6 @@ Result<WebKitWebView*> create_web_view(const WebViewOptions& options) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
   }
-  // The view keeps its own reference to the context.
-  g_object_unref(context);
   return view;
 }
 

@@ -1,5 +1,8 @@
 #include "store/connection.h"
 
+#include <chrono>
+#include <thread>
+
 namespace zellivant::store {
 namespace {
 
@@ -36,11 +39,20 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
 
   // journal_mode is switched before anything else touches the file; the first connection of a fresh file
   // writes the WAL flag into it, later ones find it set. A file that is not a database fails here.
-  Status configured = connection->exec(
+  constexpr const char* kSettings =
       "PRAGMA foreign_keys = ON;"
       "PRAGMA trusted_schema = OFF;"
       "PRAGMA journal_mode = WAL;"
-      "PRAGMA synchronous = NORMAL;");
+      "PRAGMA synchronous = NORMAL;";
+  // Switching to WAL upgrades a shared lock to an exclusive one, and SQLite answers BUSY at once rather than
+  // wait (waiting there could deadlock); while another connection sets up the same fresh file, retry.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  Status configured = connection->exec(kSettings);
+  while (!configured.ok() && (configured.failure().code & 0xff) == SQLITE_BUSY &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    configured = connection->exec(kSettings);
+  }
   if (!configured.ok()) return configured.failure();
   return connection;
 }
