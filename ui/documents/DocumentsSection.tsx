@@ -1,14 +1,16 @@
-// The screen of one kind of document, read from its descriptor: the list (newest first, searched in the
-// database, read a page at a time), the row menu, the form, the delete and credit-note dialogs, and the
-// way a document is looked at (the A4 sheet, or the side panel).
+// The screen of one kind of document, read from its descriptor: the list (newest first, searched and
+// counted in the database, only the rows in view read and drawn), the row menu, the form, the delete and
+// credit-note dialogs, and the way a document is looked at (the A4 sheet, or the side panel).
 
 import './documents.css';
 
 import type { JSX } from 'preact';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 
 import { EMPTY_IDENTITY, loadPrintIdentity, type WorkspaceIdentity } from '../company/identity';
+import { ListScreenFrame } from '../common/ListScreenFrame';
 import { formatAmount } from '../common/money';
+import { useWindowedList, type WindowedSource } from '../common/useWindowedList';
 import { errorText } from '../data/invoke';
 import { cloudBaseUrl, openExternally } from '../data/opener';
 import { businessDate, businessDateInDays } from '../data/time';
@@ -27,20 +29,26 @@ import { DocumentForm, type FormDates } from './DocumentForm';
 import { invoiceMailDraft, invoiceOnlineUrl, invoicePdfUrl } from './links';
 import { CREDIT_NOTE_FROM_INVOICE, creditNoteAllowed, nextInvoiceStatus, type StoredLine } from './model';
 import {
+  countDocuments,
   deleteDocument,
   deriveDocument,
   documentPosition,
   type DocumentRow,
+  listDocuments,
+  type ListQuery,
   loadLines,
   proposeNumber,
   setStatus,
 } from './queries';
 import { DOCUMENT_TYPES } from './types';
-import { useDocumentList } from './useDocumentList';
 
-/** How long after arrival a highlighted row is scrolled into view, and how long it stays marked. */
-export const HIGHLIGHT_SCROLL_MS = 150;
-export const HIGHLIGHT_MS = 4_000;
+/** The documents of one list query, as the windowed table reads them. */
+function documentSource(query: Omit<ListQuery, 'filter'>): WindowedSource<DocumentRow> {
+  return {
+    count: (filter) => countDocuments({ ...query, filter }),
+    page: (filter, offset, limit) => listDocuments({ ...query, filter }, offset, limit),
+  };
+}
 
 type FormState = { editingId: string | null } | null;
 
@@ -62,8 +70,8 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
   const texts = descriptor.texts(lang, t);
   const fr = lang === 'fr';
   const [filter, setFilter] = useState('');
-  const query = useMemo(() => ({ type: descriptor.type, filter }), [descriptor.type, filter]);
-  const list = useDocumentList(query);
+  const source = useMemo(() => documentSource({ type: descriptor.type }), [descriptor.type]);
+  const list = useWindowedList(source, filter, 'Failed to load documents:');
   const [form, setForm] = useState<FormState>(null);
   const [dates, setDates] = useState<FormDates>(() => ({
     issueDate: businessDate(),
@@ -73,8 +81,7 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
   const [crediting, setCrediting] = useState<{ row: DocumentRow; number: string } | null>(null);
   const [viewed, setViewed] = useState<Viewed | null>(null);
   const [identity, setIdentity] = useState<WorkspaceIdentity>(EMPTY_IDENTITY);
-  const [highlighted, setHighlighted] = useState<string | null>(null);
-  const bodyRef = useRef<HTMLDivElement>(null);
+  const [highlightIndex, setHighlightIndex] = useState<number | null>(null);
 
   // The issuer printed on the sheets, read once per visit of the screen.
   useEffect(() => {
@@ -93,30 +100,20 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
     if (intent.kind === 'highlightDocument') setHighlightRequest({ number: intent.documentNumber });
   });
 
-  // A document to show: read the list down to it, scroll to it, mark it for a while.
-  const highlightedInvoiceNumber = highlightRequest?.number ?? null;
+  // A document to show: the table scrolls to its place in the list and marks it for a while.
   useEffect(() => {
-    if (highlightedInvoiceNumber === null || form !== null) return;
-    const number = highlightedInvoiceNumber;
-    setHighlighted(number);
+    if (highlightRequest === null || form !== null) return;
     let live = true;
-    const bringIntoView = async () => {
-      const position = await documentPosition(query, number).catch(() => null);
-      if (!live || position === null) return;
-      await list.readThrough(position + 1);
-      if (!live) return;
-      document
-        .getElementById(`invoice-row-${number}`)
-        ?.scrollIntoView({ behavior: 'smooth', block: 'center' });
-    };
-    const scroll = window.setTimeout(() => void bringIntoView(), HIGHLIGHT_SCROLL_MS);
-    const end = window.setTimeout(() => setHighlighted(null), HIGHLIGHT_MS);
+    documentPosition({ type: descriptor.type, filter }, highlightRequest.number).then(
+      (position) => {
+        if (live) setHighlightIndex(position);
+      },
+      (failure: unknown) => console.error('Failed to find the document in the list:', failure),
+    );
     return () => {
       live = false;
-      window.clearTimeout(scroll);
-      window.clearTimeout(end);
     };
-    // The list's reading functions are stable; the highlight starts once per request.
+    // The highlight is looked for once per request.
   }, [highlightRequest]);
 
   const closeForm = () => setForm(null);
@@ -246,126 +243,77 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
     ];
   };
 
-  // Reads the next page when the end of the table comes into view.
-  const onScroll = () => {
-    const body = bodyRef.current;
-    if (body === null) return;
-    if (body.scrollTop + body.clientHeight >= body.scrollHeight - 400)
-      void list.readThrough(list.rows.length + 1);
-  };
-
-  if (form !== null) {
-    return (
-      <div class={`doc-screen ${descriptor.screen}-screen`} data-screen={descriptor.screen}>
-        <DocumentForm
-          key={form.editingId ?? 'new'}
-          descriptor={descriptor}
-          editingId={form.editingId}
-          workspaceId={inputs.workspaceId}
-          dates={dates}
-          onDatesChange={setDates}
-          onSaved={() => {
-            closeForm();
-            void list.reload();
-          }}
-          onClose={closeForm}
-        />
-      </div>
-    );
-  }
-
   const { columns } = texts;
   return (
-    <div class={`doc-screen ${descriptor.screen}-screen`} data-screen={descriptor.screen}>
-      <div class="doc-header">
-        <div>
-          <h2 class="doc-title">{texts.title}</h2>
-          <p class="doc-subtitle">{texts.subtitle}</p>
-        </div>
-        <button
-          type="button"
-          class="widget-button widget-button-primary"
-          data-action="add"
-          onClick={openCreation}
-        >
-          {`+ ${texts.addLabel}`}
-        </button>
-      </div>
-      <div class="doc-toolbar">
-        <input
-          type="search"
-          class="doc-input doc-search"
-          data-field="filter"
-          placeholder={texts.searchPlaceholder}
-          aria-label={texts.searchPlaceholder}
-          value={filter}
-          onInput={(event) => setFilter(event.currentTarget.value)}
-        />
-        <button
-          type="button"
-          class="widget-button"
-          data-action="reload"
-          disabled={list.loading}
-          onClick={() => void list.reload()}
-        >
-          {texts.reloadLabel}
-        </button>
-        <span class="doc-count" aria-live="polite">
-          {list.total}
-        </span>
-      </div>
-      <div class="doc-table-frame" ref={bodyRef} onScroll={onScroll}>
-        <table class="doc-table" aria-label={texts.title} aria-rowcount={list.total + 1}>
-          <thead>
-            <tr>
-              <th>{columns.number}</th>
-              <th>{columns.client}</th>
-              <th>{columns.issueDate}</th>
-              <th class="is-number">{columns.amount}</th>
-              <th>{columns.status}</th>
-              <th class="doc-col-actions">{columns.actions}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {list.rows.length === 0 ? (
-              <tr>
-                <td colSpan={6} class="doc-empty">
-                  {texts.empty}
-                </td>
-              </tr>
-            ) : (
-              list.rows.map((row) => (
-                <tr
-                  key={row.id}
-                  id={`invoice-row-${row.number}`}
-                  class={row.number === highlighted ? 'is-highlighted' : undefined}
-                  data-document={row.number}
-                >
-                  <td class="doc-number-cell">
-                    {descriptor.typeBeforeNumber
-                      ? `${row.documentType || 'Facture'} ${row.number}`
-                      : row.number}
-                  </td>
-                  <td>{row.clientName || texts.unknownClient}</td>
-                  <td>{row.issueDate}</td>
-                  <td class="is-number">{formatAmount(row.total)}</td>
-                  <td>
-                    <span
-                      class={`doc-badge${row.status === 'PAID' && descriptor.type === 'FACTURE' ? ' is-paid' : ''}`}
-                    >
-                      {row.status}
-                    </span>
-                  </td>
-                  <td class="doc-col-actions">
-                    <RowActionsMenu items={menu(row)} label={columns.actions} />
-                  </td>
-                </tr>
-              ))
-            )}
-          </tbody>
-        </table>
-      </div>
-
+    <ListScreenFrame
+      screen={descriptor.screen}
+      form={
+        form === null ? null : (
+          <DocumentForm
+            key={form.editingId ?? 'new'}
+            descriptor={descriptor}
+            editingId={form.editingId}
+            workspaceId={inputs.workspaceId}
+            dates={dates}
+            onDatesChange={setDates}
+            onSaved={() => {
+              closeForm();
+              void list.reload();
+            }}
+            onClose={closeForm}
+          />
+        )
+      }
+      title={texts.title}
+      subtitle={texts.subtitle}
+      addLabel={texts.addLabel}
+      addAction="add"
+      onAdd={openCreation}
+      filter={filter}
+      filterPlaceholder={texts.searchPlaceholder}
+      onFilter={setFilter}
+      reloadLabel={texts.reloadLabel}
+      loading={list.loading}
+      onReload={() => void list.reload()}
+      table={{
+        rowCount: list.rowCount,
+        rowAt: list.rowAt,
+        onRangeChange: list.onRangeChange,
+        highlightIndex,
+        columns: [
+          { header: columns.number, width: '22%' },
+          { header: columns.client, width: '26%' },
+          { header: columns.issueDate, width: '14%' },
+          { header: columns.amount, width: '16%', numeric: true },
+          { header: columns.status, width: '12%' },
+          { header: columns.actions, width: '10%' },
+        ],
+        rowKey: (row) => row.id,
+        rowAttributes: (row) => ({ 'data-document': row.number }),
+        onActivate: (row) => void view(row),
+        renderCells: (row) => (
+          <>
+            <td class="doc-number-cell">
+              {descriptor.typeBeforeNumber ? `${row.documentType || 'Facture'} ${row.number}` : row.number}
+            </td>
+            <td>{row.clientName || texts.unknownClient}</td>
+            <td>{row.issueDate}</td>
+            <td class="is-numeric">{formatAmount(row.total)}</td>
+            <td>
+              <span
+                class={`doc-badge${row.status === 'PAID' && descriptor.type === 'FACTURE' ? ' is-paid' : ''}`}
+              >
+                {row.status}
+              </span>
+            </td>
+            <td>
+              <RowActionsMenu items={menu(row)} label={columns.actions} />
+            </td>
+          </>
+        ),
+      }}
+      emptyText={texts.empty}
+    >
       <ConfirmDialog
         open={deleting !== null}
         title={texts.deleteTitle}
@@ -411,6 +359,6 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
       {descriptor.view === 'panel' && (
         <CreditNotePanel viewed={viewed} onClose={() => setViewed(null)} closeLabel={t.closeLabel} />
       )}
-    </div>
+    </ListScreenFrame>
   );
 }
