@@ -1,0 +1,320 @@
+// The cheques and bills of exchange of the portfolio: where each stands in its collection (held, handed
+// to the bank, collected, returned unpaid), which moves each place allows, when one is overdue, the totals
+// by place, and the reads and writes behind them. The portfolio screen and the dashboard's maturity
+// calendar both work through these functions, so a cheque moves by the same rules wherever it is shown.
+
+import { textColumn, numberColumn } from '../data/columns';
+import { select } from '../data/sql';
+import { updateTracked } from '../data/tracked';
+import type { Language } from '../data/settings';
+import { type Centimes, toCentimes } from '../common/money';
+
+// ---------------------------------------------------------------------------------------------------
+// Places in the collection cycle
+
+export type DepositStatus = 'PORTEFEUILLE' | 'REMIS_ENCAISSEMENT' | 'ENCAISSE' | 'IMPAYE';
+
+/** The four places, in the order the totals and the status filter show them. */
+export const DEPOSIT_STATUSES: readonly DepositStatus[] = [
+  'PORTEFEUILLE',
+  'REMIS_ENCAISSEMENT',
+  'ENCAISSE',
+  'IMPAYE',
+];
+
+/** The two kinds of instrument the portfolio follows; payments by any other method stay out of it. */
+export type InstrumentMethod = 'CHECK' | 'TRAITE';
+export const INSTRUMENT_METHODS: readonly InstrumentMethod[] = ['CHECK', 'TRAITE'];
+
+export function isDepositStatus(value: string): value is DepositStatus {
+  return (DEPOSIT_STATUSES as readonly string[]).includes(value);
+}
+
+/**
+ * The place of a stored `deposit_status`: an instrument nobody has moved yet (NULL, or the empty text)
+ * is held in the portfolio. A value this version does not know is kept as it stands.
+ */
+export function depositStatusOf(stored: string | null | undefined): string {
+  return stored === null || stored === undefined || stored === '' ? 'PORTEFEUILLE' : stored;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Moves
+
+export interface DepositTransition {
+  to: DepositStatus;
+  label: Record<Language, string>;
+  /** The wording of the dashboard's maturity calendar, where it differs. */
+  calendarLabel?: Record<Language, string>;
+}
+
+const SUBMIT: DepositTransition = {
+  to: 'REMIS_ENCAISSEMENT',
+  label: { fr: "Remettre à l'encaissement", en: 'Submit for collection' },
+  calendarLabel: { fr: "Remettre à l'encaissement", en: 'Submit for Collection' },
+};
+const COLLECT: DepositTransition = {
+  to: 'ENCAISSE',
+  label: { fr: "Confirmer l'Encaissement", en: 'Confirm Collection' },
+};
+const DECLARE_UNPAID: DepositTransition = {
+  to: 'IMPAYE',
+  label: { fr: 'Déclarer comme Impayé', en: 'Declare as Unpaid' },
+};
+const RETURN_TO_PORTFOLIO: DepositTransition = {
+  to: 'PORTEFEUILLE',
+  label: { fr: 'Remettre en Portefeuille', en: 'Return to Portfolio' },
+};
+
+/**
+ * The moves each place allows, in menu order. Collected is final; an unpaid instrument comes back to the
+ * portfolio, from where it may be submitted again.
+ */
+export const DEPOSIT_TRANSITIONS: Readonly<Record<DepositStatus, readonly DepositTransition[]>> = {
+  PORTEFEUILLE: [SUBMIT, COLLECT, DECLARE_UNPAID],
+  REMIS_ENCAISSEMENT: [COLLECT, DECLARE_UNPAID],
+  ENCAISSE: [],
+  IMPAYE: [RETURN_TO_PORTFOLIO],
+};
+
+/** The moves open to an instrument whose stored status is `stored` (none for an unknown status). */
+export function transitionsFrom(stored: string | null | undefined): readonly DepositTransition[] {
+  const status = depositStatusOf(stored);
+  return isDepositStatus(status) ? DEPOSIT_TRANSITIONS[status] : [];
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Due dates
+
+const PLAIN_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+const DATE_AND_TIME = /^(\d{4}-\d{2}-\d{2})[ T](\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?)(Z|[+-]\d{2}:?\d{2})?$/;
+
+/** Whether `text` is a calendar date that exists, written YYYY-MM-DD ("2027-02-30" is not one). */
+export function isRealDate(text: string): boolean {
+  const match = PLAIN_DATE.exec(text);
+  if (match === null) return false;
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  const date = new Date(Date.UTC(year, month - 1, day));
+  return date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
+}
+
+/**
+ * The moment a stored due date stands for, in milliseconds since 1970, or null when there is none or it
+ * cannot be read. A plain date is midnight UTC of that day; a date with a time and no zone is read as
+ * UTC, like every time stamp of the database.
+ */
+export function dueDateInstant(dueDate: string | null | undefined): number | null {
+  const text = (dueDate ?? '').trim();
+  if (text === '') return null;
+  if (PLAIN_DATE.test(text)) return isRealDate(text) ? Date.parse(`${text}T00:00:00Z`) : null;
+  const match = DATE_AND_TIME.exec(text);
+  if (match === null) return null;
+  const zone = match[3] ?? 'Z';
+  const instant = Date.parse(`${match[1]}T${match[2]}${zone}`);
+  return Number.isNaN(instant) ? null : instant;
+}
+
+/**
+ * Overdue: the instrument has a due date, that moment has passed, and it has not been collected. An
+ * unpaid instrument past its date is overdue too.
+ */
+export function isOverdue(
+  payment: { dueDate: string | null | undefined; depositStatus: string | null | undefined },
+  now: Date = new Date(),
+): boolean {
+  const due = dueDateInstant(payment.dueDate);
+  return due !== null && due < now.getTime() && depositStatusOf(payment.depositStatus) !== 'ENCAISSE';
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Payments as the portfolio and the calendar read them
+
+export interface PortfolioPayment {
+  id: string;
+  invoiceId: string;
+  clientId: string;
+  amount: number;
+  currency: string;
+  /** "CHECK" or "TRAITE". */
+  method: string;
+  /** The settlement state ("PENDING", "COMPLETED"); the portfolio never changes it. */
+  status: string;
+  chequeNumber: string;
+  bankName: string;
+  drawerName: string;
+  /** As stored; '' when none. */
+  dueDate: string;
+  /** The place in the collection cycle, NULL already read as "PORTEFEUILLE". */
+  depositStatus: string;
+  createdAt: string;
+  /** The paid invoice's number, '' when the invoice is missing. */
+  invoiceNumber: string;
+  clientName: string;
+  clientEmail: string;
+}
+
+type Row = Record<string, unknown>;
+
+function toPayment(row: Row): PortfolioPayment {
+  return {
+    id: textColumn(row.id),
+    invoiceId: textColumn(row.invoice_id),
+    clientId: textColumn(row.client_id),
+    amount: numberColumn(row.amount),
+    currency: textColumn(row.currency),
+    method: textColumn(row.method),
+    status: textColumn(row.status),
+    chequeNumber: textColumn(row.cheque_number),
+    bankName: textColumn(row.bank_name),
+    drawerName: textColumn(row.drawer_name),
+    dueDate: textColumn(row.due_date),
+    depositStatus: depositStatusOf(textColumn(row.deposit_status)),
+    createdAt: textColumn(row.created_at),
+    invoiceNumber: textColumn(row.invoice_number),
+    clientName: textColumn(row.client_name),
+    clientEmail: textColumn(row.client_email),
+  };
+}
+
+/**
+ * The cheques and bills of `workspaceId` that are not deleted, soonest due first (those without a date
+ * before all others), then newest first. A payment whose invoice or client is gone is still listed. An
+ * invoice soft-deleted since keeps its number here until synchronisation removes it with its payments.
+ */
+export async function loadPortfolioPayments(workspaceId: string): Promise<PortfolioPayment[]> {
+  const rows = await select<Row>(
+    `SELECT p.*, i.invoice_number, c.name AS client_name, c.email AS client_email
+       FROM payments p
+       LEFT JOIN invoices i ON i.id = p.invoice_id
+       LEFT JOIN clients c ON c.id = p.client_id
+      WHERE p.workspace_id = $1 AND p.deleted_at IS NULL AND p.method IN ('CHECK', 'TRAITE')
+      ORDER BY p.due_date ASC, p.created_at DESC`,
+    [workspaceId],
+  );
+  return rows.map(toPayment);
+}
+
+/**
+ * Moves payment `paymentId` to `status`, marked for synchronisation. The menus offer only the allowed
+ * moves, so the current status is not checked again. Rejects with the database's text, or when the
+ * payment is no longer there (synchronisation removed its invoice meanwhile).
+ */
+export async function setDepositStatus(paymentId: string, status: DepositStatus): Promise<void> {
+  const { rowsAffected } = await updateTracked('payments', paymentId, { deposit_status: status });
+  if (rowsAffected === 0) throw new Error('This payment no longer exists.');
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Totals and the rows a view shows
+
+export type PortfolioTotals = Record<DepositStatus, Centimes>;
+
+/**
+ * The amount held in each place, over every payment given (both kinds, whatever a view filters), in
+ * centimes. A payment in a place this version does not know counts in none.
+ */
+export function portfolioTotals(payments: readonly PortfolioPayment[]): PortfolioTotals {
+  const totals: PortfolioTotals = { PORTEFEUILLE: 0, REMIS_ENCAISSEMENT: 0, ENCAISSE: 0, IMPAYE: 0 };
+  for (const payment of payments) {
+    const status = depositStatusOf(payment.depositStatus);
+    if (isDepositStatus(status)) totals[status] += toCentimes(payment.amount);
+  }
+  return totals;
+}
+
+export interface PortfolioView {
+  method: InstrumentMethod;
+  /** Matched, ignoring case, in the number, bank, drawer, client name and invoice number. */
+  search: string;
+  /** A place, or "ALL". */
+  status: DepositStatus | 'ALL';
+}
+
+/** Whether `payment` contains `search` (already lower-cased and not blank) in one of its texts. */
+export function matchesSearch(
+  payment: Pick<
+    PortfolioPayment,
+    'chequeNumber' | 'bankName' | 'drawerName' | 'clientName' | 'invoiceNumber'
+  >,
+  search: string,
+): boolean {
+  return [
+    payment.chequeNumber,
+    payment.bankName,
+    payment.drawerName,
+    payment.clientName,
+    payment.invoiceNumber,
+  ].some((text) => text.toLowerCase().includes(search));
+}
+
+/** The payments a view shows, in load order: its kind, its search and its status filter. */
+export function visiblePayments(
+  payments: readonly PortfolioPayment[],
+  view: PortfolioView,
+): PortfolioPayment[] {
+  const search = view.search.trim().toLowerCase();
+  return payments.filter(
+    (payment) =>
+      payment.method === view.method &&
+      (search === '' || matchesSearch(payment, search)) &&
+      (view.status === 'ALL' || depositStatusOf(payment.depositStatus) === view.status),
+  );
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Details entered at the desk
+
+/** What the desk may record about an instrument received by hand. */
+export interface InstrumentDetails {
+  chequeNumber: string;
+  bankName: string;
+  drawerName: string;
+  /** YYYY-MM-DD, or '' for none. */
+  dueDate: string;
+}
+
+/** The longest text each detail accepts. */
+export const DETAIL_LIMITS = { chequeNumber: 40, bankName: 80, drawerName: 120 } as const;
+
+export type DetailsProblem =
+  | { field: 'dueDate'; reason: 'notADate' }
+  | { field: keyof typeof DETAIL_LIMITS; reason: 'tooLong'; limit: number };
+
+/** The details as they are stored: texts trimmed, an empty text as no value. */
+export function cleanDetails(details: InstrumentDetails): InstrumentDetails {
+  return {
+    chequeNumber: details.chequeNumber.trim(),
+    bankName: details.bankName.trim(),
+    drawerName: details.drawerName.trim(),
+    dueDate: details.dueDate.trim(),
+  };
+}
+
+/** Why `details` (cleaned) cannot be stored, or null when they can. */
+export function detailsProblem(details: InstrumentDetails): DetailsProblem | null {
+  const clean = cleanDetails(details);
+  for (const field of Object.keys(DETAIL_LIMITS) as (keyof typeof DETAIL_LIMITS)[]) {
+    const limit = DETAIL_LIMITS[field];
+    if ([...clean[field]].length > limit) return { field, reason: 'tooLong', limit };
+  }
+  if (clean.dueDate !== '' && !isRealDate(clean.dueDate)) return { field: 'dueDate', reason: 'notADate' };
+  return null;
+}
+
+/**
+ * Records the number, bank, drawer and due date of payment `paymentId`, marked for synchronisation.
+ * Refuses details that `detailsProblem` refuses; rejects with the database's text on failure.
+ */
+export async function saveInstrumentDetails(paymentId: string, details: InstrumentDetails): Promise<void> {
+  const problem = detailsProblem(details);
+  if (problem !== null) throw new Error(`Invalid ${problem.field}`);
+  const clean = cleanDetails(details);
+  const orNull = (text: string) => (text === '' ? null : text);
+  const { rowsAffected } = await updateTracked('payments', paymentId, {
+    cheque_number: orNull(clean.chequeNumber),
+    bank_name: orNull(clean.bankName),
+    drawer_name: orNull(clean.drawerName),
+    due_date: orNull(clean.dueDate),
+  });
+  if (rowsAffected === 0) throw new Error('This payment no longer exists.');
+}
