@@ -5,6 +5,7 @@
 
 import { numberColumn, optionalNumberColumn, textColumn } from '../data/columns';
 import type { Ids } from '../data/ids';
+import type { Language } from '../data/settings';
 import type { TransactionStatement } from '../data/sql';
 import { businessDate, businessDateIn14Days } from '../data/time';
 import { type Columns, insertStatement, softDeleteStatement, updateStatement } from '../data/tracked';
@@ -322,6 +323,8 @@ export interface DerivationVariant {
   sign: 'asStored' | 'negative';
   /** The status the source takes, or null to leave it. */
   sourceStatus: string | null;
+  /** The new document comes with one pending cheque for its full total (a quote made an invoice). */
+  pendingCheque?: boolean;
 }
 
 export const CREDIT_NOTE_FROM_INVOICE: DerivationVariant = {
@@ -332,6 +335,57 @@ export const CREDIT_NOTE_FROM_INVOICE: DerivationVariant = {
   sign: 'negative',
   sourceStatus: null,
 };
+
+/** The word that names a conversion's target in its title, in the interface's language at the time. */
+const TARGET_WORD: Partial<Record<DocumentTypeCode, Record<Language, string>>> = {
+  FACTURE: { fr: 'Facture', en: 'Invoice' },
+  BON_LIVRAISON: { fr: 'Bon de Livraison', en: 'Delivery Note' },
+};
+
+/** A quote becomes a delivery note or an invoice; an invoice starts with its pending cheque. */
+export function quoteConversion(target: 'BON_LIVRAISON' | 'FACTURE', lang: Language): DerivationVariant {
+  const word = TARGET_WORD[target]?.[lang] ?? target;
+  return {
+    target,
+    link: 'converted_from_id',
+    title: (number) => `${word} converted from Quote ${number}`,
+    description: (number) => `Converted from Quote ${number}`,
+    sign: 'asStored',
+    sourceStatus: 'CONVERTED',
+    pendingCheque: target === 'FACTURE',
+  };
+}
+
+export const DELIVERY_NOTE_TO_INVOICE: DerivationVariant = {
+  target: 'FACTURE',
+  link: 'converted_from_id',
+  title: (number) => `Invoice converted from BL ${number}`,
+  description: (number) => `Converted from BL ${number}`,
+  sign: 'asStored',
+  sourceStatus: 'CONVERTED',
+};
+
+export const PRO_FORMA_TO_INVOICE: DerivationVariant = {
+  target: 'FACTURE',
+  link: 'converted_from_id',
+  title: (number) => `Invoice converted from Pro Forma ${number}`,
+  description: (number) => `Converted from Pro Forma ${number}`,
+  sign: 'asStored',
+  sourceStatus: 'CONVERTED',
+};
+
+/** The conversions each kind offers, by target, in menu order; kinds not listed convert into nothing. */
+export function conversionsOf(type: DocumentTypeCode, lang: Language): DerivationVariant[] {
+  if (type === 'DEVIS') return [quoteConversion('BON_LIVRAISON', lang), quoteConversion('FACTURE', lang)];
+  if (type === 'PROFORMA') return [PRO_FORMA_TO_INVOICE];
+  if (type === 'BON_LIVRAISON') return [DELIVERY_NOTE_TO_INVOICE];
+  return [];
+}
+
+/** Whether a document in `status` may still be converted or edited: not once it has been converted. */
+export function stillOpen(status: string): boolean {
+  return status !== 'CONVERTED';
+}
 
 /** The header of a document to derive from. */
 export interface DerivationSource {
@@ -345,16 +399,17 @@ export interface DerivationSource {
 }
 
 /**
- * The statements that derive a document from `source` and its `lines`: the new header (dated today,
- * due in 14 days, the source's client, notes and amounts after the sign rule), a copy of each line, and
- * the source's new status when the variant gives one.
+ * The statements that derive a document from `source` and its `lines`, to run as one transaction: the new
+ * header (dated today, due in 14 days, the source's client, notes and amounts after the sign rule), a
+ * copy of each line, the source's new status when the variant gives one, and the pending cheque for the
+ * source's total when the variant asks for it (`made.paymentId` names it).
  */
 export function derivationStatements(
   source: DerivationSource,
   lines: readonly StoredLine[],
   variant: DerivationVariant,
   number: string,
-  made: { id: string; owner: Columns; now?: Date },
+  made: { id: string; owner: Columns; now?: Date; paymentId?: string },
   ids: Pick<Ids, 'lineItemIds'>,
 ): TransactionStatement[] {
   const signed = (value: number) => (variant.sign === 'negative' ? -Math.abs(value) : value);
@@ -399,6 +454,25 @@ export function derivationStatements(
   const statements = [header, ...copies];
   if (variant.sourceStatus !== null) {
     statements.push(updateStatement('invoices', source.id, { status: variant.sourceStatus }));
+  }
+  if (variant.pendingCheque === true) {
+    if (made.paymentId === undefined) throw new Error('A pending cheque needs a payment id.');
+    // No number, bank, drawer, due date or deposit status yet: it enters the portfolio as held there.
+    statements.push(
+      insertStatement(
+        'payments',
+        {
+          id: made.paymentId,
+          invoice_id: made.id,
+          client_id: source.clientId,
+          amount: source.total,
+          currency: 'MAD',
+          method: 'CHECK',
+          status: 'PENDING',
+        },
+        made.owner,
+      ),
+    );
   }
   return statements;
 }

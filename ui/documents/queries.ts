@@ -354,8 +354,9 @@ export async function setStatus(id: string, status: string): Promise<void> {
 }
 
 /**
- * Derives a document from `sourceId` under `number` (already confirmed by the user), in one
- * transaction; returns the new document's id. Failures (the number taken, the source gone) reject.
+ * Derives a document from `sourceId` under `number` (already confirmed by the user): the new document,
+ * its lines, the source's status and any pending cheque are written in one transaction, all or nothing.
+ * Returns the new document's id. Failures (the number taken, the source gone) reject.
  */
 export async function deriveDocument(
   sourceId: string,
@@ -380,9 +381,12 @@ export async function deriveDocument(
   };
   const lines = await loadLines(sourceId);
   const id = ids.derivedDocumentId(variant.target);
-  await transaction(
-    derivationStatements(source, lines, variant, number, { id, owner: await ownerColumns('invoices') }, ids),
-  );
+  const made = {
+    id,
+    owner: await ownerColumns('invoices'),
+    paymentId: variant.pendingCheque === true ? ids.paymentId() : undefined,
+  };
+  await transaction(derivationStatements(source, lines, variant, number, made, ids));
   return id;
 }
 
