@@ -108,6 +108,14 @@ describe('the list table', () => {
     );
   });
 
+  it('waits for a highlighted row asked for before the rows were counted', async () => {
+    await mount({ rowCount: 0, highlightIndex: 7_000 });
+    await mount({ highlightIndex: 7_000 });
+    expect(container.querySelector('[data-item-id="i-7000"]')?.classList.contains('is-highlighted')).toBe(
+      true,
+    );
+  });
+
   it('holds the place of rows not read yet, and says so when there are none', async () => {
     await mount({ rowCount: 3, rowAt: (index) => (index === 1 ? undefined : ITEMS[index]) });
     expect(container.querySelector('[aria-rowindex="3"]')?.getAttribute('aria-busy')).toBe('true');

@@ -119,15 +119,26 @@ export function VirtualTable<Row>(props: VirtualTableProps<Row>): JSX.Element {
     measure();
   };
 
+  // A highlight may be asked for before the rows are counted (a section opened to show one of its
+  // documents): it waits for the row to exist, then moves the view once. Rows arriving later do not.
+  const revealed = useRef<number | null>(null);
   useEffect(() => {
-    const index = props.highlightIndex;
-    if (index === null || index === undefined || index < 0 || index >= rowCount) return;
+    const index = props.highlightIndex ?? null;
+    if (index === null) {
+      revealed.current = null;
+      return;
+    }
+    if (index < 0 || index >= rowCount || revealed.current === index) return;
+    revealed.current = index;
     reveal(index, true);
     setFlashing(index);
+  }, [props.highlightIndex, rowCount]);
+
+  useEffect(() => {
+    if (flashing === null) return;
     const timer = setTimeout(() => setFlashing(null), HIGHLIGHT_MS);
     return () => clearTimeout(timer);
-    // Only a new highlight moves the view; rows arriving later do not.
-  }, [props.highlightIndex]);
+  }, [flashing]);
 
   const move = (to: number) => {
     if (rowCount === 0) return;
