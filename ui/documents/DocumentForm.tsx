@@ -14,7 +14,7 @@ import { useScanTarget } from '../shell/scanTargets';
 import { DatePicker } from '../widgets/DatePicker';
 import { SearchableSelect, type SelectOption } from '../widgets/SearchableSelect';
 import { toast } from '../widgets/toast';
-import type { DocumentDescriptor } from './descriptors';
+import type { DocumentDescriptor, FormField } from './descriptors';
 import { LinesEditor } from './LinesEditor';
 import {
   blankLine,
@@ -84,6 +84,9 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
   const texts = descriptor.texts(lang, t);
   const editing = props.editingId !== null;
   const fieldId = useId();
+  const shows = (field: FormField) => descriptor.fields.includes(field);
+  const hasDriver = shows('driver');
+  const hasRepresentative = shows('representative');
 
   const [lookups, setLookups] = useState<Lookups>(NO_LOOKUPS);
   const [number, setNumber] = useState('');
@@ -108,8 +111,8 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
         const [clients, catalogue, drivers, representatives] = await Promise.all([
           loadClientOptions(descriptor.placeholderClients),
           loadCatalogue(),
-          descriptor.salesFields ? loadDriverOptions() : Promise.resolve([]),
-          descriptor.salesFields ? loadRepresentativeOptions(props.workspaceId) : Promise.resolve([]),
+          hasDriver ? loadDriverOptions() : Promise.resolve([]),
+          hasRepresentative ? loadRepresentativeOptions(props.workspaceId) : Promise.resolve([]),
         ]);
         loaded = { clients, catalogue, drivers, representatives };
         if (live) setLookups(loaded);
@@ -195,23 +198,27 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
     () => lookups.clients.map((client) => ({ value: client.id, label: client.name })),
     [lookups.clients],
   );
+  // "items" lines search designations only; "articles" lines find a product by its SKU too.
   const productOptions = useMemo<SelectOption[]>(
     () =>
       lookups.catalogue.map((product) => ({
         value: product.id,
         label: product.designation,
-        secondaryLabel: product.sku,
+        secondaryLabel: descriptor.lines === 'articles' ? product.sku : undefined,
       })),
-    [lookups.catalogue],
+    [lookups.catalogue, descriptor.lines],
   );
   const driverOptions = useMemo<SelectOption[]>(
     () =>
-      lookups.drivers.map((driver) => ({
-        value: driver.id,
-        label: driver.name,
-        secondaryLabel: driver.licensePlate || undefined,
-      })),
-    [lookups.drivers],
+      lookups.drivers.map((driver) =>
+        descriptor.driverPlateInLabel === true
+          ? {
+              value: driver.id,
+              label: driver.licensePlate ? `${driver.name} (${driver.licensePlate})` : driver.name,
+            }
+          : { value: driver.id, label: driver.name, secondaryLabel: driver.licensePlate || undefined },
+      ),
+    [lookups.drivers, descriptor.driverPlateInLabel],
   );
   const representativeOptions = useMemo<SelectOption[]>(
     () => [
@@ -227,7 +234,7 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
 
   const chooseClient = (id: string) => {
     setClientId(id);
-    if (!descriptor.salesFields) return;
+    if (!hasRepresentative) return;
     const client = lookups.clients.find((candidate) => candidate.id === id);
     setCommercialId(client?.commercialId ?? '');
     setRateText(percentText(client?.commercialId ? client.commissionRate : null));
@@ -238,16 +245,25 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
     if (representative !== undefined) setRateText(percentText(representative.commissionRate));
   };
 
-  const salesColumns = (): Columns => {
+  // The driver's name and plate are copied at each save; a driver deleted since keeps its id alone.
+  const extraColumns = (): Columns | undefined => {
+    if (!hasDriver && !hasRepresentative) return undefined;
     const driver = lookups.drivers.find((candidate) => candidate.id === driverId);
-    return {
-      livreur_id: driver?.id ?? null,
-      livreur_name: driver?.name ?? null,
-      livreur_plate: driver === undefined ? null : driver.licensePlate || null,
-      commercial_id: commercialId === '' ? null : commercialId,
-      commission_rate: rate,
-      commission_amount: fromCentimes(commissionAmount),
-    };
+    const driverColumns: Columns = hasDriver
+      ? {
+          livreur_id: driverId === '' ? null : driverId,
+          livreur_name: driver?.name ?? null,
+          livreur_plate: driver === undefined ? null : driver.licensePlate || null,
+        }
+      : {};
+    const salesColumns: Columns = hasRepresentative
+      ? {
+          commercial_id: commercialId === '' ? null : commercialId,
+          commission_rate: rate,
+          commission_amount: fromCentimes(commissionAmount),
+        }
+      : {};
+    return { ...driverColumns, ...salesColumns };
   };
 
   const submit = async () => {
@@ -263,7 +279,7 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
         dueDate,
         notes,
         lines,
-        extraColumns: descriptor.salesFields ? salesColumns() : undefined,
+        extraColumns: extraColumns(),
       },
       props.editingId,
     );
@@ -273,6 +289,105 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
   };
 
   const money = (centimes: number) => formatMoney(centimes);
+
+  const field = (name: FormField): JSX.Element => {
+    switch (name) {
+      case 'number':
+        return (
+          <label class="doc-field" key={name}>
+            <span>{texts.numberLabel}</span>
+            <input
+              class="doc-input"
+              data-field="number"
+              required
+              value={number}
+              onInput={(event) => setNumber(event.currentTarget.value)}
+            />
+          </label>
+        );
+      case 'client':
+        return (
+          <div class="doc-field" key={name}>
+            <label for={`${fieldId}-client`}>{texts.clientLabel}</label>
+            <SearchableSelect
+              id={`${fieldId}-client`}
+              options={clientOptions}
+              value={clientId}
+              onChange={chooseClient}
+              placeholder={texts.clientPlaceholder}
+            />
+          </div>
+        );
+      case 'issueDate':
+        return (
+          <div class="doc-field" key={name}>
+            <label for={`${fieldId}-issue`}>{texts.issueDateLabel}</label>
+            <DatePicker
+              id={`${fieldId}-issue`}
+              value={issueDate}
+              onChange={(value) => setDates({ issueDate: value })}
+            />
+          </div>
+        );
+      case 'dueDate':
+        return (
+          <div class="doc-field" key={name}>
+            <label for={`${fieldId}-due`}>{texts.dueDateLabel}</label>
+            <DatePicker
+              id={`${fieldId}-due`}
+              value={dueDate}
+              onChange={(value) => setDates({ dueDate: value })}
+            />
+          </div>
+        );
+      case 'driver':
+        return (
+          <div class="doc-field" key={name}>
+            <label for={`${fieldId}-driver`}>{texts.driverLabel ?? 'Driver (Livreur)'}</label>
+            <SearchableSelect
+              id={`${fieldId}-driver`}
+              options={driverOptions}
+              value={driverId}
+              onChange={setDriverId}
+              placeholder={texts.driverPlaceholder ?? 'Select Driver...'}
+            />
+          </div>
+        );
+      case 'representative':
+        return (
+          <div class="doc-field" key={name}>
+            <label for={`${fieldId}-rep`}>{t.labelCommercial || 'Sales Representative'}</label>
+            <SearchableSelect
+              id={`${fieldId}-rep`}
+              options={representativeOptions}
+              value={commercialId}
+              onChange={chooseRepresentative}
+              placeholder={t.placeholderSelectCommercial}
+            />
+          </div>
+        );
+      case 'commissionRate':
+        return (
+          <label class="doc-field" key={name}>
+            <span>{t.labelCommissionRatePercent || 'Commission Rate (%)'}</span>
+            <input
+              class="doc-input"
+              type="number"
+              min={0}
+              max={100}
+              step={0.1}
+              data-field="commission-rate"
+              value={rateText}
+              onFocus={(event) => {
+                if (typedRate(rateText) === 0) setRateText('');
+                else event.currentTarget.select();
+              }}
+              onInput={(event) => setRateText(event.currentTarget.value)}
+            />
+          </label>
+        );
+    }
+  };
 
   return (
     <form
@@ -310,85 +425,7 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
           {banner}
         </p>
       )}
-      <div class={`doc-fields${descriptor.salesFields ? ' has-sales' : ''}`}>
-        <label class="doc-field">
-          <span>{texts.numberLabel}</span>
-          <input
-            class="doc-input"
-            data-field="number"
-            required
-            value={number}
-            onInput={(event) => setNumber(event.currentTarget.value)}
-          />
-        </label>
-        <div class="doc-field">
-          <label for={`${fieldId}-client`}>{texts.clientLabel}</label>
-          <SearchableSelect
-            id={`${fieldId}-client`}
-            options={clientOptions}
-            value={clientId}
-            onChange={chooseClient}
-            placeholder={texts.clientPlaceholder}
-          />
-        </div>
-        <div class="doc-field">
-          <label for={`${fieldId}-issue`}>{texts.issueDateLabel}</label>
-          <DatePicker
-            id={`${fieldId}-issue`}
-            value={issueDate}
-            onChange={(value) => setDates({ issueDate: value })}
-          />
-        </div>
-        <div class="doc-field">
-          <label for={`${fieldId}-due`}>{texts.dueDateLabel}</label>
-          <DatePicker
-            id={`${fieldId}-due`}
-            value={dueDate}
-            onChange={(value) => setDates({ dueDate: value })}
-          />
-        </div>
-        {descriptor.salesFields && (
-          <>
-            <div class="doc-field">
-              <label for={`${fieldId}-driver`}>Driver (Livreur)</label>
-              <SearchableSelect
-                id={`${fieldId}-driver`}
-                options={driverOptions}
-                value={driverId}
-                onChange={setDriverId}
-                placeholder="Select Driver..."
-              />
-            </div>
-            <div class="doc-field">
-              <label for={`${fieldId}-rep`}>{t.labelCommercial || 'Sales Representative'}</label>
-              <SearchableSelect
-                id={`${fieldId}-rep`}
-                options={representativeOptions}
-                value={commercialId}
-                onChange={chooseRepresentative}
-                placeholder={t.placeholderSelectCommercial}
-              />
-            </div>
-            <label class="doc-field">
-              <span>{t.labelCommissionRatePercent || 'Commission Rate (%)'}</span>
-              <input
-                class="doc-input"
-                type="number"
-                min={0}
-                max={100}
-                step={0.1}
-                data-field="commission-rate"
-                value={rateText}
-                onFocus={(event) => {
-                  if (typedRate(rateText) === 0) setRateText('');
-                  else event.currentTarget.select();
-                }}
-                onInput={(event) => setRateText(event.currentTarget.value)}
-              />
-            </label>
-          </>
-        )}
-      </div>
+      <div class="doc-fields">{descriptor.fields.map(field)}</div>
 
       <LinesEditor
         lines={lines}
@@ -398,6 +435,7 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
         anomalies={anomalies}
         texts={texts}
         lang={lang}
+        layout={descriptor.lines}
       />
 
       <div class="doc-form-bottom">
@@ -421,7 +459,7 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
             <dt>{texts.vatLabel}</dt>
             <dd data-total="tax">{money(totals.tax)}</dd>
           </div>
-          {descriptor.salesFields && commercialId !== '' && (
+          {hasRepresentative && commercialId !== '' && (
             <div>
               <dt>{`${t.labelCommissionExpected || 'Expected Commission'}:`}</dt>
               <dd data-total="commission">{money(commissionAmount)}</dd>

@@ -19,15 +19,28 @@ import { useSectionIntent } from '../shell/intents';
 import type { SectionInputs } from '../shell/SectionOutlet';
 import { DocumentSheet } from '../sheet/DocumentSheet';
 import { SheetPreview } from '../sheet/SheetPreview';
-import { INVOICE_SHEET } from '../sheet/variants';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { RowActionsMenu, type RowAction } from '../widgets/RowActionsMenu';
 import { toast } from '../widgets/toast';
 import { CreditNotePanel } from './CreditNotePanel';
-import { CREDIT_NOTE_DESCRIPTOR, type DocumentDescriptor, INVOICE_DESCRIPTOR } from './descriptors';
+import {
+  type ConversionEntry,
+  CREDIT_NOTE_DESCRIPTOR,
+  DELIVERY_NOTE_DESCRIPTOR,
+  type DocumentDescriptor,
+  INVOICE_DESCRIPTOR,
+  PRO_FORMA_DESCRIPTOR,
+  QUOTE_DESCRIPTOR,
+} from './descriptors';
 import { DocumentForm, type FormDates } from './DocumentForm';
 import { invoiceMailDraft, invoiceOnlineUrl, invoicePdfUrl } from './links';
-import { CREDIT_NOTE_FROM_INVOICE, creditNoteAllowed, nextInvoiceStatus, type StoredLine } from './model';
+import {
+  CREDIT_NOTE_FROM_INVOICE,
+  creditNoteAllowed,
+  nextInvoiceStatus,
+  stillOpen,
+  type StoredLine,
+} from './model';
 import {
   countDocuments,
   deleteDocument,
@@ -65,12 +78,27 @@ export function CreditNotesSection(inputs: SectionInputs): JSX.Element {
   return <DocumentsSection descriptor={CREDIT_NOTE_DESCRIPTOR} inputs={inputs} />;
 }
 
+export function QuotesSection(inputs: SectionInputs): JSX.Element {
+  return <DocumentsSection descriptor={QUOTE_DESCRIPTOR} inputs={inputs} />;
+}
+
+export function ProFormaSection(inputs: SectionInputs): JSX.Element {
+  return <DocumentsSection descriptor={PRO_FORMA_DESCRIPTOR} inputs={inputs} />;
+}
+
+export function DeliveryNotesSection(inputs: SectionInputs): JSX.Element {
+  return <DocumentsSection descriptor={DELIVERY_NOTE_DESCRIPTOR} inputs={inputs} />;
+}
+
 function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescriptor; inputs: SectionInputs }) {
   const { lang, t } = useLanguage();
   const texts = descriptor.texts(lang, t);
   const fr = lang === 'fr';
   const [filter, setFilter] = useState('');
-  const source = useMemo(() => documentSource({ type: descriptor.type }), [descriptor.type]);
+  const source = useMemo(
+    () => documentSource({ type: descriptor.type, searchDriver: descriptor.driverColumn }),
+    [descriptor.type, descriptor.driverColumn],
+  );
   const list = useWindowedList(source, filter, 'Failed to load documents:');
   const [form, setForm] = useState<FormState>(null);
   const [dates, setDates] = useState<FormDates>(() => ({
@@ -79,17 +107,22 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
   }));
   const [deleting, setDeleting] = useState<DocumentRow | null>(null);
   const [crediting, setCrediting] = useState<{ row: DocumentRow; number: string } | null>(null);
+  const [converting, setConverting] = useState<{
+    row: DocumentRow;
+    conversion: ConversionEntry;
+    number: string;
+  } | null>(null);
   const [viewed, setViewed] = useState<Viewed | null>(null);
   const [identity, setIdentity] = useState<WorkspaceIdentity>(EMPTY_IDENTITY);
   const [highlightIndex, setHighlightIndex] = useState<number | null>(null);
 
   // The issuer printed on the sheets, read once per visit of the screen.
   useEffect(() => {
-    if (descriptor.view !== 'sheet') return;
+    if (descriptor.sheet === null) return;
     loadPrintIdentity().then(setIdentity, (failure: unknown) =>
       console.error('Failed to load the workspace identity:', failure),
     );
-  }, [descriptor.view]);
+  }, [descriptor.sheet]);
 
   const openCreation = useCallback(() => setForm({ editingId: null }), []);
 
@@ -178,6 +211,28 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
     setCrediting({ row, number });
   };
 
+  // The number is proposed when the dialog opens; the title is worded in the language of that moment.
+  const askConversion = async (row: DocumentRow, conversion: ConversionEntry) => {
+    const number = await proposeNumber(conversion.variant(lang).target).catch((failure: unknown) => {
+      console.error('Failed to propose a number:', failure);
+      return '';
+    });
+    setConverting({ row, conversion, number });
+  };
+
+  const convert = async () => {
+    if (converting === null) return;
+    const { row, conversion, number } = converting;
+    setConverting(null);
+    try {
+      await deriveDocument(row.id, conversion.variant(lang), number);
+      toast.success(conversion.texts(lang).success(number));
+      await list.reload();
+    } catch (failure) {
+      toast.error(`Error: ${errorText(failure)}`);
+    }
+  };
+
   const createCreditNote = async () => {
     if (crediting === null) return;
     const { row, number } = crediting;
@@ -205,19 +260,30 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
         type: descriptor.type,
         convertedFromId: row.convertedFromId || null,
       });
-      toast.success(texts.deleted);
+      if (texts.deleted !== '') toast.success(texts.deleted);
       await list.reload();
     } catch (failure) {
       console.error(texts.deleteFailed, failure);
-      toast.error(texts.deleteFailed);
+      toast.error(`Error: ${errorText(failure)}`);
     }
   };
 
   const menu = (row: DocumentRow): RowAction[] => {
-    const edit = { label: t.editLabel || 'Modifier', onSelect: () => setForm({ editingId: row.id }) };
+    // A converted document can still be looked at and deleted, no longer converted or edited.
+    const open = descriptor.conversions.length === 0 || stillOpen(row.status);
+    const edit = {
+      label: t.editLabel || 'Modifier',
+      inert: !open,
+      onSelect: () => setForm({ editingId: row.id }),
+    };
     const remove = { label: t.deleteLabel || 'Supprimer', danger: true, onSelect: () => setDeleting(row) };
     const look = { label: t.viewDocument || 'Voir le document', onSelect: () => void view(row) };
-    if (descriptor.type !== 'FACTURE') return [look, edit, remove];
+    const conversions = descriptor.conversions.map((conversion) => ({
+      label: conversion.texts(lang).menuLabel,
+      inert: !open,
+      onSelect: () => void askConversion(row, conversion),
+    }));
+    if (descriptor.type !== 'FACTURE') return [look, ...conversions, edit, remove];
     const ws = inputs.workspaceId;
     return [
       look,
@@ -280,14 +346,24 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
         rowAt: list.rowAt,
         onRangeChange: list.onRangeChange,
         highlightIndex,
-        columns: [
-          { header: columns.number, width: '22%' },
-          { header: columns.client, width: '26%' },
-          { header: columns.issueDate, width: '14%' },
-          { header: columns.amount, width: '16%', numeric: true },
-          { header: columns.status, width: '12%' },
-          { header: columns.actions, width: '10%' },
-        ],
+        columns: descriptor.driverColumn
+          ? [
+              { header: columns.number, width: '18%' },
+              { header: columns.client, width: '22%' },
+              { header: columns.issueDate, width: '13%' },
+              { header: columns.driver ?? '', width: '18%' },
+              { header: columns.amount, width: '13%', numeric: true },
+              { header: columns.status, width: '10%' },
+              { header: columns.actions, width: '6%' },
+            ]
+          : [
+              { header: columns.number, width: '22%' },
+              { header: columns.client, width: '26%' },
+              { header: columns.issueDate, width: '14%' },
+              { header: columns.amount, width: '16%', numeric: true },
+              { header: columns.status, width: '12%' },
+              { header: columns.actions, width: '10%' },
+            ],
         rowKey: (row) => row.id,
         rowAttributes: (row) => ({ 'data-document': row.number }),
         onActivate: (row) => void view(row),
@@ -298,13 +374,21 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
             </td>
             <td>{row.clientName || texts.unknownClient}</td>
             <td>{row.issueDate}</td>
+            {descriptor.driverColumn && (
+              <td>
+                {row.driverName === '' ? (
+                  <span class="ui-tone-muted">{texts.notAssigned}</span>
+                ) : (
+                  <div class="ui-cell-stack" data-driver={row.driverName}>
+                    <span>{row.driverName}</span>
+                    {row.driverPlate !== '' && <span class="ui-secondary">{row.driverPlate}</span>}
+                  </div>
+                )}
+              </td>
+            )}
             <td class="is-numeric">{formatAmount(row.total)}</td>
             <td>
-              <span
-                class={`doc-badge${row.status === 'PAID' && descriptor.type === 'FACTURE' ? ' is-paid' : ''}`}
-              >
-                {row.status}
-              </span>
+              <span class={`doc-badge is-${descriptor.badgeTone(row.status)}`}>{row.status}</span>
             </td>
             <td>
               <RowActionsMenu items={menu(row)} label={columns.actions} />
@@ -325,6 +409,15 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
         onCancel={() => setDeleting(null)}
       />
       <ConfirmDialog
+        open={converting !== null}
+        title={converting?.conversion.texts(lang).dialogTitle ?? ''}
+        message={converting === null ? '' : converting.conversion.texts(lang).message(converting.number)}
+        confirmLabel={converting?.conversion.texts(lang).confirmLabel ?? ''}
+        cancelLabel={converting?.conversion.texts(lang).cancelLabel ?? ''}
+        onConfirm={() => void convert()}
+        onCancel={() => setConverting(null)}
+      />
+      <ConfirmDialog
         open={crediting !== null}
         title={fr ? 'Créer un Avoir' : 'Create Credit Note'}
         message={
@@ -339,9 +432,9 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
         onConfirm={() => void createCreditNote()}
         onCancel={() => setCrediting(null)}
       />
-      {viewed !== null && descriptor.view === 'sheet' && (
+      {viewed !== null && descriptor.sheet !== null && (
         <SheetPreview
-          title={INVOICE_SHEET.previewTitle[lang]}
+          title={descriptor.sheet.previewTitle[lang]}
           number={viewed.row.number}
           printLabel={fr ? 'Imprimer / PDF' : 'Print / PDF'}
           closeLabel={t.closeLabel}
@@ -351,12 +444,12 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
             document={viewed.row}
             lines={viewed.lines}
             identity={identity}
-            variant={INVOICE_SHEET}
+            variant={descriptor.sheet}
             lang={lang}
           />
         </SheetPreview>
       )}
-      {descriptor.view === 'panel' && (
+      {descriptor.sheet === null && (
         <CreditNotePanel viewed={viewed} onClose={() => setViewed(null)} closeLabel={t.closeLabel} />
       )}
     </ListScreenFrame>

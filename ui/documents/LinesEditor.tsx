@@ -30,6 +30,8 @@ export interface LinesEditorProps {
   anomalies: ReadonlyMap<number, PriceAnomaly>;
   texts: DocumentTexts;
   lang: Language;
+  /** The descriptor's layout of the lines (see `DocumentDescriptor.lines`). */
+  layout: 'articles' | 'items';
 }
 
 /** The tooltip of a price warning. */
@@ -59,6 +61,7 @@ function typedPrice(text: string): number | '' {
 
 export function LinesEditor(props: LinesEditorProps): JSX.Element {
   const { lines, texts } = props;
+  const items = props.layout === 'items';
   const update = (index: number, change: Partial<DocumentLine>) =>
     props.onChange((current) => current.map((line, at) => (at === index ? { ...line, ...change } : line)));
   const pick = (index: number, productId: string) => {
@@ -68,6 +71,17 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
       current.map((line, at) => (at === index ? lineFromProduct(line, product) : line)),
     );
   };
+
+  const description = (index: number, line: DocumentLine, placeholder?: string) => (
+    <input
+      class={`doc-input${items ? ' doc-line-description' : ''}`}
+      data-field="description"
+      aria-label={texts.heads.description}
+      placeholder={placeholder}
+      value={line.description}
+      onInput={(event) => update(index, { description: event.currentTarget.value })}
+    />
+  );
 
   return (
     <section class="doc-lines" aria-label={texts.linesTitle}>
@@ -87,7 +101,11 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
         <thead>
           <tr>
             <th class="doc-col-product">{texts.heads.product}</th>
-            <th>{texts.heads.description}</th>
+            {items ? (
+              <th class="doc-col-sku">{texts.heads.sku ?? 'SKU'}</th>
+            ) : (
+              <th>{texts.heads.description}</th>
+            )}
             <th class="doc-col-qty">{texts.heads.quantity}</th>
             <th class="doc-col-price">{texts.heads.unitPrice}</th>
             <th class="doc-col-total">{texts.heads.total}</th>
@@ -106,23 +124,22 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
                     onChange={(value) => pick(index, value)}
                     placeholder={texts.productPlaceholder}
                   />
+                  {items && line.productId !== '' && description(index, line, texts.descriptionPlaceholder)}
                 </td>
-                <td>
-                  <input
-                    class="doc-input"
-                    data-field="description"
-                    aria-label={texts.heads.description}
-                    value={line.description}
-                    onInput={(event) => update(index, { description: event.currentTarget.value })}
-                  />
-                </td>
+                {items ? (
+                  <td class="doc-line-sku" data-field="sku">
+                    {line.sku || '-'}
+                  </td>
+                ) : (
+                  <td>{description(index, line)}</td>
+                )}
                 <td>
                   <input
                     class="doc-input doc-number"
                     type="number"
-                    min={1}
+                    min={items ? undefined : 1}
                     step={1}
-                    required
+                    required={!items}
                     data-field="quantity"
                     aria-label={texts.heads.quantity}
                     value={line.quantity}

@@ -42,3 +42,55 @@ export const INVOICE_SHEET: SheetVariant = {
   leftSignature: { fr: 'Signature Client', en: 'Client Signature' },
   rightSignature: { fr: 'Cachet & Signature', en: 'Stamp & Signature' },
 };
+
+/** Every kind but the invoice prints its raw status on an orange badge. */
+const rawStatusBadge = (status: string) => ({ text: status, paid: false });
+
+export const DELIVERY_NOTE_SHEET: SheetVariant = {
+  previewTitle: { fr: 'Aperçu du Bon de Livraison', en: 'Delivery Note Preview' },
+  sheetTitle: { fr: 'BON DE LIVRAISON', en: 'DELIVERY NOTE' },
+  sourceLabel: (sourceType) => {
+    if (sourceType === 'DEVIS') return { fr: 'Réf Devis', en: 'Quote Ref' };
+    if (sourceType === 'PROFORMA') return { fr: 'Réf Pro Forma', en: 'Pro Forma Ref' };
+    return { fr: 'Réf Origine', en: 'Original Ref' };
+  },
+  badge: rawStatusBadge,
+  recipientHeading: { fr: 'Destinataire / Livré à :', en: 'Recipient / Deliver To:' },
+  dueDateLabel: null,
+  showsDriver: true,
+  showsRepresentative: false,
+  emptyText: { fr: 'Aucun article dans ce bon de livraison.', en: 'No items in this delivery note.' },
+  leftSignature: {
+    fr: 'Décharge Réceptionnaire (Nom & Signature)',
+    en: "Receiver's Acknowledgment (Name & Signature)",
+  },
+  rightSignature: { fr: 'Cachet & Signature Livreur', en: "Driver's Stamp & Signature" },
+};
+
+export const PRO_FORMA_SHEET: SheetVariant = {
+  previewTitle: { fr: 'Aperçu Facture Pro Forma', en: 'Pro Forma Invoice Preview' },
+  sheetTitle: { fr: 'FACTURE PRO FORMA', en: 'PRO FORMA INVOICE' },
+  sourceLabel: null,
+  badge: rawStatusBadge,
+  recipientHeading: { fr: 'Client / Facturé à :', en: 'Client / Bill To:' },
+  dueDateLabel: { fr: "Date d'échéance", en: 'Due Date' },
+  showsDriver: false,
+  showsRepresentative: false,
+  emptyText: { fr: 'Aucun article dans cette facture pro forma.', en: 'No items in this pro forma invoice.' },
+  leftSignature: { fr: 'Signature Client', en: 'Client Signature' },
+  rightSignature: { fr: 'Cachet & Signature', en: 'Stamp & Signature' },
+};
+
+export const QUOTE_SHEET: SheetVariant = {
+  previewTitle: { fr: 'Aperçu du Devis', en: 'Quote Preview' },
+  sheetTitle: { fr: 'DEVIS', en: 'QUOTE' },
+  sourceLabel: null,
+  badge: rawStatusBadge,
+  recipientHeading: { fr: 'Client / Destinataire :', en: 'Client / Recipient:' },
+  dueDateLabel: { fr: 'Date de validité', en: 'Valid Until' },
+  showsDriver: false,
+  showsRepresentative: false,
+  emptyText: { fr: 'Aucun article dans ce devis.', en: 'No items in this quote.' },
+  leftSignature: { fr: 'Signature Client (Bon pour accord)', en: 'Client Signature (Approved)' },
+  rightSignature: { fr: 'Cachet & Signature', en: 'Stamp & Signature' },
+};

@@ -3,11 +3,18 @@
 
 import type { JSX } from 'preact';
 
-import { CreditNotesSection, InvoicesSection } from '../documents/DocumentsSection';
+import {
+  CreditNotesSection,
+  DeliveryNotesSection,
+  InvoicesSection,
+  ProFormaSection,
+  QuotesSection,
+} from '../documents/DocumentsSection';
 import { ClientsSection } from '../masterdata/clients/ClientsSection';
 import { CommerciauxSection } from '../masterdata/commerciaux/CommerciauxSection';
 import { DriversSection } from '../masterdata/drivers/DriversSection';
 import { ProductsSection } from '../masterdata/products/ProductsSection';
+import { PortfolioSection } from '../portfolio/PortfolioSection';
 import type { IntentInputs } from './intents';
 import type { SectionId } from './sections';
 import { SettingsSection } from './settings/SettingsSection';
@@ -26,6 +33,10 @@ type SectionView = (inputs: SectionInputs) => JSX.Element;
 const SECTION_VIEWS: Partial<Record<SectionId, SectionView>> = {
   Invoices: InvoicesSection,
   'Credit Notes': CreditNotesSection,
+  Quotes: QuotesSection,
+  'Pro Forma': ProFormaSection,
+  'Delivery Notes': DeliveryNotesSection,
+  Portefeuille: PortfolioSection,
   Clients: ClientsSection,
   Commerciaux: CommerciauxSection,
   Products: ProductsSection,
