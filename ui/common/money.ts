@@ -78,9 +78,10 @@ export interface MoneyStyle {
   /**
    * "grouped": thousands grouped by a no-break space and a decimal comma ("MAD 1 234,50"), the Moroccan
    * form the documents, portfolio and dashboard show whatever the language. "plain": a decimal point and
-   * no grouping ("MAD 1234.50"), the form of the master-data figures and the printed sheets.
+   * no grouping ("MAD 1234.50"), the form of the master-data figures and the printed sheets. "us":
+   * thousands grouped by commas and a decimal point ("MAD 1,234.50"), the portfolio's table in English.
    */
-  figure?: 'grouped' | 'plain';
+  figure?: 'grouped' | 'plain' | 'us';
   currency?: 'before' | 'after';
 }
 
@@ -91,6 +92,12 @@ function groupedFigure(centimes: Centimes): string {
   const cents = String(Math.abs(centimes) % 100).padStart(2, '0');
   const digits = String(whole).replace(/\B(?=(\d{3})+(?!\d))/g, NO_BREAK_SPACE);
   return `${digits},${cents}`;
+}
+
+function usFigure(centimes: Centimes): string {
+  const whole = Math.floor(Math.abs(centimes) / 100);
+  const cents = String(Math.abs(centimes) % 100).padStart(2, '0');
+  return `${String(whole).replace(/\B(?=(\d{3})+(?!\d))/g, ',')}.${cents}`;
 }
 
 function plainFigure(centimes: Centimes): string {
@@ -104,7 +111,12 @@ function plainFigure(centimes: Centimes): string {
  */
 export function formatMoney(centimes: Centimes, style: MoneyStyle = {}): string {
   const { figure = 'grouped', currency = 'before' } = style;
-  const text = figure === 'grouped' ? groupedFigure(centimes) : plainFigure(centimes);
+  const text =
+    figure === 'grouped'
+      ? groupedFigure(centimes)
+      : figure === 'us'
+        ? usFigure(centimes)
+        : plainFigure(centimes);
   const sign = centimes < 0 ? '-' : '';
   return currency === 'before' ? `${sign}MAD ${text}` : `${sign}${text} MAD`;
 }

@@ -20,6 +20,7 @@ import {
   transitionsFrom,
   visiblePayments,
 } from './model';
+import { portfolioMenuPlacement } from './placement';
 
 const payment = (fields: Partial<PortfolioPayment>): PortfolioPayment => ({
   id: 'pay-1',
@@ -303,5 +304,34 @@ describe.skipIf(!harnessAvailable())('the portfolio against the SQL bridge', () 
       }),
     ).rejects.toThrow();
     expect((await read())?.cheque_number).toBe('0012345');
+  });
+});
+
+describe('where the row menu opens', () => {
+  const viewport = { width: 1280, height: 800 };
+  const button = (top: number, right = 1200) => ({
+    top,
+    bottom: top + 30,
+    left: right - 30,
+    right,
+    width: 30,
+  });
+  it.each([
+    ['held, 170 px left under the button', null, 600, false],
+    ['held, 164 px left', 'PORTEFEUILLE', 606, true],
+    ['submitted, 131 px left', 'REMIS_ENCAISSEMENT', 639, false],
+    ['submitted, 129 px left', 'REMIS_ENCAISSEMENT', 641, true],
+    ['collected, 96 px left', 'ENCAISSE', 674, false],
+    ['unpaid, 94 px left', 'IMPAYE', 676, true],
+  ])('%s: above %s', (_case, status, top, above) => {
+    expect(portfolioMenuPlacement(status, button(top), viewport).above).toBe(above);
+  });
+
+  it.each([
+    ['right-aligned with its button', 1200, '1008px'],
+    ['kept 202 px short of the right edge', 1279, '1078px'],
+    ['kept 10 px from the left edge', 100, '10px'],
+  ])('is %s', (_case, right, left) => {
+    expect(portfolioMenuPlacement(null, button(100, right), viewport).style.left).toBe(left);
   });
 });

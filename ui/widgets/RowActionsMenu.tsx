@@ -20,6 +20,8 @@ export interface RowAction {
   hidden?: boolean;
   /** Shows the item dimmed; choosing it does nothing. */
   inert?: boolean;
+  /** Draws a rule above the item, setting it apart from those before it. */
+  separatorBefore?: boolean;
 }
 
 export interface RowActionsMenuProps {
@@ -27,11 +29,13 @@ export interface RowActionsMenuProps {
   /** Accessible name of the "⋯" button. */
   label?: string;
   disabled?: boolean;
+  /** Where the menu opens for this button, when the list has its own rule; else beside it, as room allows. */
+  place?: (button: Element) => Placement;
 }
 
 const ITEM_HEIGHT = 34;
 
-export function RowActionsMenu({ items, label = 'Actions', disabled = false }: RowActionsMenuProps) {
+export function RowActionsMenu({ items, label = 'Actions', disabled = false, place }: RowActionsMenuProps) {
   const [placement, setPlacement] = useState<Placement | null>(null);
   const [active, setActive] = useState(0);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -50,7 +54,9 @@ export function RowActionsMenu({ items, label = 'Actions', disabled = false }: R
     if (buttonRef.current === null || shown.length === 0) return;
     setActive(first);
     setPlacement(
-      placeNextTo(buttonRef.current, { align: 'end', minRoomBelow: shown.length * ITEM_HEIGHT + 16 }),
+      place
+        ? place(buttonRef.current)
+        : placeNextTo(buttonRef.current, { align: 'end', minRoomBelow: shown.length * ITEM_HEIGHT + 16 }),
     );
   };
   const select = (item: RowAction) => {
@@ -142,7 +148,9 @@ export function RowActionsMenu({ items, label = 'Actions', disabled = false }: R
                 type="button"
                 role="menuitem"
                 tabIndex={index === active ? 0 : -1}
-                class={`rowmenu-item${item.danger ? ' is-danger' : ''}${item.inert ? ' is-inert' : ''}`}
+                class={`rowmenu-item${item.danger ? ' is-danger' : ''}${item.inert ? ' is-inert' : ''}${
+                  item.separatorBefore ? ' has-separator' : ''
+                }`}
                 aria-disabled={item.inert ? 'true' : undefined}
                 onMouseMove={() => index !== active && setActive(index)}
                 onClick={() => select(item)}
