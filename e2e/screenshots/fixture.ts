@@ -248,7 +248,184 @@ const STATEMENTS: [string, unknown[]][] = [
        '2026-12-24', datetime('now'), datetime('now'))`,
     [USER_ID, WORKSPACE_ID],
   ],
+  // The sales chain: quotes (one converted into a delivery note), pro forma invoices, delivery notes.
+  ...salesDocuments(),
+  // The portfolio: cheques and bills in every place, one overdue, one just made by a conversion.
+  [
+    `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number,
+       bank_name, drawer_name, due_date, deposit_status, created_at, updated_at)
+     VALUES ('pay-s2', 'inv-s5', 'cl-1', $1, $2, 1500, 'CHECK', 'PENDING', '0098231', 'BMCE Bank of Africa',
+              'Épicerie Al Baraka', date('now', '+9 days'), 'REMIS_ENCAISSEMENT', datetime('now', '-6 days'), datetime('now')),
+            ('pay-s3', 'inv-s1', 'cl-1', $1, $2, 3396.15, 'CHECK', 'PENDING', '0076514', 'Banque Populaire',
+              NULL, date('now', '-12 days'), 'ENCAISSE', datetime('now', '-30 days'), datetime('now')),
+            ('pay-s4', 'inv-s3', 'cl-4', $1, $2, 7824, 'TRAITE', 'PENDING', 'LC-220417', 'CIH Bank',
+              'Hanout Souss', date('now', '-4 days'), 'IMPAYE', datetime('now', '-20 days'), datetime('now')),
+            ('pay-s5', 'inv-s2', 'cl-2', $1, $2, 3110.4, 'TRAITE', 'PENDING', 'LC-220488', 'Crédit du Maroc',
+              'Supermarché Anfa', date('now', '+40 days'), NULL, datetime('now', '-10 days'), datetime('now')),
+            ('pay-s6', 'inv-s5', 'cl-1', $1, $2, 1598.01, 'CHECK', 'PENDING', NULL, NULL, NULL, NULL, NULL,
+              datetime('now', '-1 days'), datetime('now')),
+            ('pay-s7', 'inv-s4', 'cl-3', $1, $2, 850, 'CHECK', 'PENDING', '4587133', 'Attijariwafa Bank',
+              NULL, date('now', '-3 days'), 'PORTEFEUILLE', datetime('now', '-15 days'), datetime('now'))`,
+    [USER_ID, WORKSPACE_ID],
+  ],
 ];
+
+/** A document of the chain with its lines: [sku, designation, quantity, price, vat, unit]. */
+function salesDocument(
+  doc: {
+    id: string;
+    type: string;
+    number: string;
+    client: string;
+    status: string;
+    hoursAgo: number;
+    notes?: string;
+    from?: string;
+    driver?: [string, string, string];
+  },
+  lines: [string, string, number, number, number, string][],
+): [string, unknown[]][] {
+  const subtotal = lines.reduce((sum, [, , quantity, price]) => sum + quantity * price, 0);
+  const tax = lines.reduce((sum, [, , quantity, price, vat]) => sum + quantity * price * vat, 0);
+  const [driverId, driverName, plate] = doc.driver ?? [null, null, null];
+  return [
+    [
+      `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+         issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
+         livreur_name, livreur_plate, converted_from_id, is_dirty, created_at, updated_at)
+       VALUES ($1, $2, $3, $4, $5, $6, 'Offline Document', 'Offline', date('now', $7), date('now', $8), $9, $10, $11,
+         'MAD', $12, 'PENDING', $13, $14, $15, $16, $17, 0, datetime('now', $7), datetime('now', $7))`,
+      [
+        doc.id,
+        USER_ID,
+        doc.client,
+        WORKSPACE_ID,
+        doc.type,
+        doc.number,
+        `-${doc.hoursAgo} hours`,
+        `+${24 * 30 - doc.hoursAgo} hours`,
+        subtotal,
+        tax,
+        subtotal + tax,
+        doc.status,
+        doc.notes ?? '',
+        driverId,
+        driverName,
+        plate,
+        doc.from ?? null,
+      ],
+    ],
+    ...lines.map(([sku, designation, quantity, price, vat, unit], index): [string, unknown[]] => [
+      `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate,
+         created_at, updated_at)
+       VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, datetime('now'), datetime('now'))`,
+      [`${doc.id}-l${index}`, doc.id, designation, quantity, price, quantity * price, sku, unit, vat],
+    ]),
+  ];
+}
+
+function salesDocuments(): [string, unknown[]][] {
+  const OIL: [string, string] = ['6111245001012', 'Huile de table 5 L'];
+  const SUGAR: [string, string] = ['6111069000127', 'Sucre en morceaux 1 kg'];
+  const TEA: [string, string] = ['6118000110234', 'Thé vert Gunpowder 500 g'];
+  const WATER: [string, string] = ['6111032004561', 'Eau minérale 1,5 L (pack de 6)'];
+  return [
+    ...salesDocument(
+      {
+        id: 'quote-s1',
+        type: 'DEVIS',
+        number: 'DEV-2026-0001',
+        client: 'cl-2',
+        status: 'DRAFT',
+        hoursAgo: 50,
+        notes: 'Validité du devis : 30 jours. Livraison sous 48 h.',
+      },
+      [
+        [...OIL, 30, 87, 0.2, 'bidon'],
+        [...TEA, 48, 34, 0.2, 'boîte'],
+      ],
+    ),
+    ...salesDocument(
+      {
+        id: 'quote-s2',
+        type: 'DEVIS',
+        number: 'DEV-2026-0002',
+        client: 'cl-1',
+        status: 'CONVERTED',
+        hoursAgo: 200,
+      },
+      [
+        [...SUGAR, 80, 12.75, 0.07, 'paquet'],
+        [...WATER, 50, 21.6, 0.2, 'pack'],
+      ],
+    ),
+    ...salesDocument(
+      {
+        id: 'quote-s3',
+        type: 'DEVIS',
+        number: 'DEV-2026-0003',
+        client: 'cl-4',
+        status: 'SENT',
+        hoursAgo: 400,
+      },
+      [[...WATER, 200, 20.5, 0.2, 'pack']],
+    ),
+    ...salesDocument(
+      {
+        id: 'proforma-s1',
+        type: 'PROFORMA',
+        number: 'PRO-2026-0001',
+        client: 'cl-1',
+        status: 'DRAFT',
+        hoursAgo: 30,
+        notes: 'Acompte de 30 % à la commande.',
+      },
+      [
+        [...OIL, 60, 89.5, 0.2, 'bidon'],
+        [...SUGAR, 120, 12.75, 0.07, 'paquet'],
+      ],
+    ),
+    ...salesDocument(
+      {
+        id: 'proforma-s2',
+        type: 'PROFORMA',
+        number: 'PRO-2026-0002',
+        client: 'cl-2',
+        status: 'CONVERTED',
+        hoursAgo: 300,
+      },
+      [[...TEA, 24, 34, 0.2, 'boîte']],
+    ),
+    ...salesDocument(
+      {
+        id: 'bl-s1',
+        type: 'BON_LIVRAISON',
+        number: 'BL-2026-0001',
+        client: 'cl-1',
+        status: 'DRAFT',
+        hoursAgo: 150,
+        from: 'quote-s2',
+        driver: ['dr-1', 'Hassan Ouali', '12345-A-6'],
+        notes: 'Marchandise livrée en bon état.',
+      },
+      [
+        [...SUGAR, 80, 12.75, 0.07, 'paquet'],
+        [...WATER, 50, 21.6, 0.2, 'pack'],
+      ],
+    ),
+    ...salesDocument(
+      {
+        id: 'bl-s2',
+        type: 'BON_LIVRAISON',
+        number: 'BL-2026-0002',
+        client: 'cl-4',
+        status: 'CONVERTED',
+        hoursAgo: 20,
+      },
+      [[...OIL, 12, 89.5, 0.2, 'bidon']],
+    ),
+  ];
+}
 
 /** Writes the company into the app's database; the page shows it after its next load. */
 export async function seedCompany(app: App): Promise<void> {

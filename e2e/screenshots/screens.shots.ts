@@ -101,6 +101,54 @@ const SCENES: Scene[] = [
   },
   { name: 'credit-note-panel', reach: documentMenu('Credit Notes', 'AV-2026-0002', 0) },
   {
+    name: 'quote-new-form',
+    reach: async (app) => {
+      await section('Quotes')(app);
+      await click(app, '[data-screen="quotes"] [data-action="add"]');
+    },
+  },
+  { name: 'quote-edit-form', reach: documentMenu('Quotes', 'DEV-2026-0001', 3) },
+  { name: 'quote-row-menu-converted', reach: documentMenu('Quotes', 'DEV-2026-0002', null) },
+  { name: 'quote-convert-dialog', reach: documentMenu('Quotes', 'DEV-2026-0001', 2) },
+  { name: 'quote-sheet', reach: documentMenu('Quotes', 'DEV-2026-0001', 0) },
+  { name: 'pro-forma-edit-form', reach: documentMenu('Pro Forma', 'PRO-2026-0001', 2) },
+  { name: 'pro-forma-convert-dialog', reach: documentMenu('Pro Forma', 'PRO-2026-0001', 1) },
+  { name: 'pro-forma-sheet', reach: documentMenu('Pro Forma', 'PRO-2026-0001', 0) },
+  {
+    name: 'delivery-note-new-form',
+    reach: async (app) => {
+      await section('Delivery Notes')(app);
+      await click(app, '[data-screen="delivery-notes"] [data-action="add"]');
+    },
+  },
+  { name: 'delivery-note-edit-form', reach: documentMenu('Delivery Notes', 'BL-2026-0001', 2) },
+  { name: 'delivery-note-invoice-dialog', reach: documentMenu('Delivery Notes', 'BL-2026-0001', 1) },
+  { name: 'delivery-note-sheet', reach: documentMenu('Delivery Notes', 'BL-2026-0001', 0) },
+  {
+    name: 'portfolio-bills',
+    reach: async (app) => {
+      await section('Portefeuille')(app);
+      await click(app, '.portfolio-tab[data-tab="TRAITE"]');
+    },
+  },
+  {
+    name: 'portfolio-row-menu',
+    reach: async (app) => {
+      await section('Portefeuille')(app);
+      await click(app, '[data-payment="pay-s6"] .rowmenu-button');
+    },
+  },
+  {
+    name: 'portfolio-details-panel',
+    reach: async (app) => {
+      await section('Portefeuille')(app);
+      await click(app, '[data-payment="pay-s7"] .rowmenu-button');
+      const items = await app.driver.findElements(By.css('[role="menuitem"]'));
+      await items[items.length - 1]?.click();
+      await settle();
+    },
+  },
+  {
     name: 'products-current-row',
     reach: async (app) => {
       await section('Products')(app);
