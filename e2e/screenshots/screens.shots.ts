@@ -60,8 +60,27 @@ function documentMenu(sectionId: string, number: string, index: number | null): 
   };
 }
 
+/** Scrolls the dashboard's maturity calendar into view, after `then` (a bucket pressed, a menu opened). */
+function calendar(then?: (app: App) => Promise<void>): Scene['reach'] {
+  return async (app) => {
+    await section('Dashboard')(app);
+    await app.driver.executeScript("document.querySelector('.dashboard-calendar').scrollIntoView()");
+    if (then !== undefined) await then(app);
+    await settle();
+  };
+}
+
 const SCENES: Scene[] = [
   ...SECTIONS.map((id) => ({ name: id.toLowerCase().replace(/ /g, '-'), reach: section(id) })),
+  { name: 'dashboard-calendar', reach: calendar() },
+  {
+    name: 'dashboard-calendar-filtered',
+    reach: calendar((app) => click(app, '.dashboard-bucket[data-bucket="under7"]')),
+  },
+  {
+    name: 'dashboard-calendar-menu',
+    reach: calendar((app) => click(app, '.dashboard-calendar [data-payment="pay-s7"] .rowmenu-button')),
+  },
   {
     name: 'client-form',
     reach: async (app) => {
@@ -250,6 +269,36 @@ describe.each(VARIANTS)('screens in $lang, $theme', ({ lang, theme }) => {
     });
     await painted(current);
     await save(current, folder, index, 'database-not-a-database');
+  });
+});
+
+// The dashboard of a file with no rows at all: every panel in its empty state.
+describe.each(VARIANTS)('an empty file in $lang, $theme', ({ lang, theme }) => {
+  let app: App | undefined;
+  const folder = join(OUTPUT, `${lang}-${theme}`);
+
+  beforeAll(async () => {
+    mkdirSync(folder, { recursive: true });
+    app = await App.start();
+    await app.driver.executeScript(
+      'localStorage.setItem("zellivant-lang", arguments[0]); localStorage.setItem("zellivant-theme", arguments[1])',
+      lang,
+      theme,
+    );
+    await app.completeSetup();
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('draws the dashboard', async () => {
+    const current = app as App;
+    await current.waitForPage();
+    await painted(current);
+    await save(current, folder, 80, 'dashboard-empty');
+    await current.driver.executeScript("document.querySelector('.dashboard-calendar').scrollIntoView()");
+    await settle();
+    await save(current, folder, 81, 'dashboard-empty-calendar');
   });
 });
 

@@ -10,6 +10,7 @@ import { LocalSettings } from '../data/settings';
 import { DOCUMENT_SECTIONS, DOCUMENT_TYPES } from '../documents/types';
 import { isInsideHost } from '../data/window';
 import { LanguagePicker } from '../i18n/LanguagePicker';
+import { useDashboardData } from '../dashboard/useDashboardData';
 import { useLanguage } from '../i18n/language';
 import { printDemonstrationReceipt } from '../printing/demoPrint';
 import { forgetCloudAccess } from '../sync/cloud';
@@ -90,7 +91,12 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
   const [context, setContext] = useState<WorkspaceContextValue | null>(null);
   const [contextFailed, setContextFailed] = useState(false);
 
+  const dashboard = useDashboardData(workspaceId, sync.lastSyncedAt);
+  const reloadDashboard = dashboard.reload;
+
+  // The dashboard's loads run beside the context's: neither waits for the other.
   const reloadContext = useCallback(() => {
+    void reloadDashboard();
     loadWorkspaceContext(workspaceId).then(
       (loaded) => {
         setContext(loaded);
@@ -102,7 +108,7 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
         toast.error(`Error: ${errorText(error)}`);
       },
     );
-  }, [workspaceId]);
+  }, [workspaceId, reloadDashboard]);
 
   useEffect(reloadContext, [reloadContext, sync.lastSyncedAt]);
 
@@ -161,6 +167,12 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
     onIntentTaken: (id) => setDelivery((current) => (current?.id === id ? null : current)),
     onViewInvoice: (number) => open('Invoices', { kind: 'highlightDocument', documentNumber: number }),
     onSave: reloadContext,
+    dashboard: {
+      data: dashboard.data,
+      stockAlerts: dashboard.stockAlerts,
+      sync,
+      onStatusTransition: () => undefined,
+    },
   };
 
   const heading = sectionHeading(section, t);

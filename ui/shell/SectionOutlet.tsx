@@ -3,6 +3,7 @@
 
 import type { JSX } from 'preact';
 
+import { type DashboardInputs, DashboardSection } from '../dashboard/DashboardSection';
 import {
   CreditNotesSection,
   DeliveryNotesSection,
@@ -22,6 +23,8 @@ import { SettingsSection } from './settings/SettingsSection';
 /** What the shell passes to the sections (each section reads the members that concern it). */
 export interface SectionInputs extends IntentInputs {
   workspaceId: string;
+  /** Dashboard: its data, the synchronisation state and the calendar's moves. */
+  dashboard: DashboardInputs;
   /** Portfolio: show an invoice by its number. */
   onViewInvoice: (invoiceNumber: string) => void;
   /** Settings: reload the workspace context after a save. */
@@ -31,6 +34,7 @@ export interface SectionInputs extends IntentInputs {
 type SectionView = (inputs: SectionInputs) => JSX.Element;
 
 const SECTION_VIEWS: Partial<Record<SectionId, SectionView>> = {
+  Dashboard: DashboardSection,
   Invoices: InvoicesSection,
   'Credit Notes': CreditNotesSection,
   Quotes: QuotesSection,

@@ -1,0 +1,48 @@
+// The start page: counters, synchronisation, recent documents, stock alerts and the maturity calendar.
+// The shell loads the data and runs the synchronisation; the section draws them and reports the user's
+// actions back.
+
+import type { JSX } from 'preact';
+
+import type { SyncState } from '../sync/scheduler';
+import { CounterCards } from './CounterCards';
+import { MaturityCalendar } from './MaturityCalendar';
+import type { DashboardData } from './queries';
+import { RecentDocuments } from './RecentDocuments';
+import type { StockAlert } from './stockVelocity';
+import { StockAlerts } from './StockAlerts';
+import { SyncPanel } from './SyncPanel';
+import './dashboard.css';
+
+export interface DashboardInputs {
+  /** Null until the first load has come in. */
+  data: DashboardData | null;
+  stockAlerts: readonly StockAlert[];
+  sync: SyncState;
+  /** Moves a cheque or bill to another collection place. */
+  onStatusTransition: (paymentId: string, status: string) => void;
+}
+
+export function DashboardSection(props: {
+  dashboard: DashboardInputs;
+  onViewInvoice: (invoiceNumber: string) => void;
+}): JSX.Element {
+  const { data, stockAlerts, sync, onStatusTransition } = props.dashboard;
+  return (
+    <div class="dashboard" data-loaded={data !== null}>
+      <CounterCards counters={data?.counters ?? null} histories={data?.histories ?? null} />
+      <div class="dashboard-columns">
+        <RecentDocuments documents={data?.recent ?? null} />
+        <div class="dashboard-side">
+          <SyncPanel sync={sync} />
+          <StockAlerts alerts={stockAlerts} />
+        </div>
+      </div>
+      <MaturityCalendar
+        payments={data?.payments ?? null}
+        onStatusTransition={onStatusTransition}
+        onViewInvoice={props.onViewInvoice}
+      />
+    </div>
+  );
+}

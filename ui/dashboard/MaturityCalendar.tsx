@@ -1,0 +1,212 @@
+// The maturity calendar of the current workspace's cheques and bills: what is urgent to deposit, four
+// due-date buckets that filter the table, a search, and per row its compliance, its collection place and
+// the moves it allows. The buckets are reckoned from the moment the calendar was drawn, so rows do not
+// change bucket under the user's eyes while it stays open.
+
+import { CalendarClock, Search, ShieldAlert, ShieldCheck } from 'lucide-preact';
+import type { JSX } from 'preact';
+import { useMemo, useState } from 'preact/hooks';
+
+import { formatAmount, formatMoney } from '../common/money';
+import { VirtualTable } from '../common/VirtualTable';
+import { type Dictionary, useLanguage } from '../i18n/language';
+import { type RowAction, RowActionsMenu } from '../widgets/RowActionsMenu';
+import { toast } from '../widgets/toast';
+import { complianceText, drawerText, dueDateText } from './display';
+import {
+  type Bucket,
+  BUCKETS,
+  bucketFigures,
+  type CalendarPayment,
+  missingForCompliance,
+  toggleBucket,
+  visibleRows,
+} from './maturity';
+import { DASHBOARD_TEXTS, type DashboardTexts } from './texts';
+
+export interface MaturityCalendarProps {
+  /** Null while the first load runs. */
+  payments: readonly CalendarPayment[] | null;
+  onStatusTransition: (paymentId: string, status: string) => void;
+  onViewInvoice: (invoiceNumber: string) => void;
+}
+
+/** The table grows with its rows up to this many, then scrolls. */
+const VISIBLE_ROWS = 8;
+
+const STATUS_BADGES: Record<string, { key: keyof Dictionary; tone: string }> = {
+  PORTEFEUILLE: { key: 'statusInWallet', tone: 'grey' },
+  REMIS_ENCAISSEMENT: { key: 'statusSubmitted', tone: 'amber' },
+  ENCAISSE: { key: 'statusCollected', tone: 'green' },
+  IMPAYE: { key: 'statusUnpaid', tone: 'red' },
+};
+
+function StatusBadge(props: { status: string; t: Dictionary }): JSX.Element | null {
+  const badge = STATUS_BADGES[props.status];
+  if (badge === undefined) return null;
+  return <span class={`ui-badge ui-badge-${badge.tone}`}>{props.t[badge.key]}</span>;
+}
+
+function rowActions(
+  payment: CalendarPayment,
+  texts: DashboardTexts,
+  props: MaturityCalendarProps,
+): RowAction[] {
+  return [
+    {
+      label: texts.viewInvoice,
+      onSelect: () => {
+        if (payment.invoiceNumber !== '') props.onViewInvoice(payment.invoiceNumber);
+        else toast.info(`Viewing associated invoice: ${payment.invoiceNumber}`);
+      },
+    },
+  ];
+}
+
+export function MaturityCalendar(props: MaturityCalendarProps): JSX.Element {
+  const { lang, t } = useLanguage();
+  const texts = DASHBOARD_TEXTS[lang];
+  const [reference] = useState(() => Date.now());
+  const [bucket, setBucket] = useState<Bucket | null>(null);
+  const [search, setSearch] = useState('');
+  const payments = props.payments ?? [];
+
+  const figures = useMemo(() => bucketFigures(payments, reference), [payments, reference]);
+  const rows = useMemo(
+    () => visibleRows(payments, { bucket, search }, reference),
+    [payments, bucket, search, reference],
+  );
+
+  return (
+    <section
+      class="dashboard-card dashboard-calendar"
+      aria-labelledby="dashboard-calendar-title"
+      style={{ '--calendar-rows': Math.min(Math.max(rows.length, 2), VISIBLE_ROWS) }}
+    >
+      <div class="dashboard-calendar-head">
+        <div>
+          <h2 id="dashboard-calendar-title" class="dashboard-card-title">
+            <CalendarClock size={16} aria-hidden="true" />
+            {texts.calendarTitle}
+          </h2>
+          <p class="dashboard-card-subtitle">{texts.calendarSubtitle}</p>
+        </div>
+        <div class="dashboard-priority" data-bucket-figure="priority">
+          <div>
+            <p class="dashboard-priority-title">{texts.priorityTitle}</p>
+            <p class="dashboard-priority-subtitle">{texts.prioritySubtitle}</p>
+          </div>
+          <div class="dashboard-priority-figures">
+            <p class="dashboard-priority-total">{formatMoney(figures.under7.total)}</p>
+            <p class="dashboard-priority-count">
+              {figures.under7.count} {texts.priorityPending}
+            </p>
+          </div>
+        </div>
+      </div>
+
+      <div class="dashboard-buckets" role="group">
+        {BUCKETS.map((key) => (
+          <button
+            key={key}
+            type="button"
+            class={`dashboard-bucket is-${key}`}
+            data-bucket={key}
+            aria-pressed={bucket === key}
+            onClick={() => setBucket(toggleBucket(bucket, key))}
+          >
+            <span class="dashboard-bucket-label">
+              {texts.bucketLabels[key]}
+              {key === 'under7' && <span class="dashboard-bucket-tag">{texts.priorityTag}</span>}
+            </span>
+            <span class="dashboard-bucket-total">{formatMoney(figures[key].total)}</span>
+            <span class="dashboard-bucket-count">
+              {figures[key].count} {texts.bucketCaptions[key]}
+            </span>
+          </button>
+        ))}
+      </div>
+
+      <div class="dashboard-filter-line">
+        <span class="dashboard-filter-state" data-filter={bucket ?? 'all'}>
+          {bucket === null ? (
+            texts.allDocuments
+          ) : (
+            <>
+              {texts.activeFilter}
+              <strong>{bucket}</strong>
+              <button type="button" class="dashboard-link-button" onClick={() => setBucket(null)}>
+                {texts.reset}
+              </button>
+            </>
+          )}
+        </span>
+        <label class="dashboard-search">
+          <Search size={15} aria-hidden="true" />
+          <input
+            type="search"
+            class="ui-input"
+            data-field="calendar-search"
+            placeholder={texts.searchPlaceholder}
+            aria-label={texts.searchPlaceholder}
+            value={search}
+            onInput={(event) => setSearch(event.currentTarget.value)}
+          />
+        </label>
+      </div>
+
+      <VirtualTable<CalendarPayment>
+        label={texts.calendarTitle}
+        columns={[
+          { header: texts.columnDocument, width: '30%' },
+          { header: texts.columnDrawer, width: '27%' },
+          { header: texts.columnDue, width: '22%' },
+          { header: texts.columnAmount, numeric: true },
+          { header: '', width: '52px' },
+        ]}
+        rowCount={rows.length}
+        rowAt={(index) => rows[index]}
+        rowKey={(payment) => payment.id}
+        rowAttributes={(payment) => ({ 'data-payment': payment.id, 'data-status': payment.depositStatus })}
+        emptyText={props.payments === null ? '' : texts.noRows}
+        renderCells={(payment) => {
+          const missing = missingForCompliance(payment);
+          const Mark = missing.length === 0 ? ShieldCheck : ShieldAlert;
+          return (
+            <>
+              <td>
+                <span class="dashboard-cell-main">#{payment.invoiceNumber}</span>
+                <span class="dashboard-cell-sub">
+                  {payment.chequeNumber.trim() || texts.missing}
+                  <span class="dashboard-method">{payment.method}</span>
+                  <span
+                    class={`dashboard-compliance ${missing.length === 0 ? 'is-compliant' : 'is-incomplete'}`}
+                    title={complianceText(missing, texts)}
+                    aria-label={complianceText(missing, texts)}
+                    data-compliance={missing.length === 0 ? 'compliant' : missing.join(',')}
+                  >
+                    <Mark size={14} aria-hidden="true" />
+                  </span>
+                </span>
+              </td>
+              <td>
+                <span class="dashboard-cell-main">{drawerText(payment, texts)}</span>
+                <span class="dashboard-cell-sub">{payment.bankName.trim() || texts.noBank}</span>
+              </td>
+              <td>
+                <span class="dashboard-cell-main">{dueDateText(payment.dueDate, texts)}</span>
+                <span class="dashboard-cell-sub">
+                  <StatusBadge status={payment.depositStatus} t={t} />
+                </span>
+              </td>
+              <td class="is-numeric dashboard-amount">{formatAmount(payment.amount)}</td>
+              <td>
+                <RowActionsMenu items={rowActions(payment, texts, props)} label={texts.rowActions} />
+              </td>
+            </>
+          );
+        }}
+      />
+    </section>
+  );
+}

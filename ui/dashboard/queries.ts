@@ -1,0 +1,170 @@
+// What the dashboard reads. The counters, the recent documents and the histories look at every row of the
+// file (every workspace, every document type, deleted rows included where the counters and the recent
+// list are concerned); the calendar reads the current workspace's cheques and bills. The loads are
+// independent statements started together, so the slowest alone sets the time.
+
+import { numberColumn, textColumn } from '../data/columns';
+import { select } from '../data/sql';
+import { type CalendarPayment } from './maturity';
+import { type StockAlert, stockAlerts, VELOCITY_WINDOW_DAYS } from './stockVelocity';
+
+export interface Counters {
+  invoices: number;
+  clients: number;
+  products: number;
+  payments: number;
+}
+
+/** Rows created per calendar day, for the first days that have any, oldest first. */
+export interface Histories {
+  invoices: number[];
+  clients: number[];
+  products: number[];
+  payments: number[];
+}
+
+export interface RecentDocument {
+  invoiceNumber: string;
+  total: number;
+  status: string;
+  documentType: string;
+  /** '' when the document has no client row. */
+  clientName: string;
+}
+
+export interface DashboardData {
+  counters: Counters;
+  histories: Histories;
+  recent: RecentDocument[];
+  payments: CalendarPayment[];
+}
+
+/** A curve shows at most this many days. */
+export const HISTORY_DAYS = 7;
+export const RECENT_DOCUMENTS = 5;
+
+type Row = Record<string, unknown>;
+
+export async function loadCounters(): Promise<Counters> {
+  const [row] = await select<Row>(
+    `SELECT (SELECT COUNT(*) FROM invoices) AS invoices, (SELECT COUNT(*) FROM clients) AS clients,
+            (SELECT COUNT(*) FROM products) AS products, (SELECT COUNT(*) FROM payments) AS payments`,
+  );
+  return {
+    invoices: numberColumn(row?.invoices),
+    clients: numberColumn(row?.clients),
+    products: numberColumn(row?.products),
+    payments: numberColumn(row?.payments),
+  };
+}
+
+// Table names and conditions are fixed texts of this module, never input.
+const HISTORY_SOURCES: Record<keyof Histories, string> = {
+  invoices: `invoices WHERE document_type = 'FACTURE' AND deleted_at IS NULL`,
+  clients: 'clients WHERE deleted_at IS NULL',
+  products: 'products WHERE deleted_at IS NULL',
+  payments: 'payments WHERE deleted_at IS NULL',
+};
+
+async function loadHistory(source: string): Promise<number[]> {
+  // Both time-stamp forms (YYYY-MM-DD HH:MM:SS and the ISO form) begin with the same day.
+  const rows = await select<Row>(
+    `SELECT strftime('%Y-%m-%d', created_at) AS day, COUNT(*) AS count
+       FROM ${source} AND created_at IS NOT NULL
+      GROUP BY day ORDER BY day ASC LIMIT ${HISTORY_DAYS}`,
+  );
+  return rows.filter((row) => textColumn(row.day) !== '').map((row) => numberColumn(row.count));
+}
+
+export async function loadHistories(): Promise<Histories> {
+  const [invoices, clients, products, payments] = await Promise.all([
+    loadHistory(HISTORY_SOURCES.invoices),
+    loadHistory(HISTORY_SOURCES.clients),
+    loadHistory(HISTORY_SOURCES.products),
+    loadHistory(HISTORY_SOURCES.payments),
+  ]);
+  return { invoices, clients, products, payments };
+}
+
+export async function loadRecentDocuments(): Promise<RecentDocument[]> {
+  const rows = await select<Row>(
+    `SELECT i.invoice_number, i.total, i.status, i.document_type, c.name AS client_name
+       FROM invoices i LEFT JOIN clients c ON c.id = i.client_id
+      ORDER BY i.created_at DESC
+      LIMIT ${RECENT_DOCUMENTS}`,
+  );
+  return rows.map((row) => ({
+    invoiceNumber: textColumn(row.invoice_number),
+    total: numberColumn(row.total),
+    status: textColumn(row.status),
+    documentType: textColumn(row.document_type),
+    clientName: textColumn(row.client_name),
+  }));
+}
+
+/** The current workspace's cheques and bills that are not deleted, soonest due first. */
+export async function loadCalendarPayments(workspaceId: string): Promise<CalendarPayment[]> {
+  const rows = await select<Row>(
+    `SELECT p.*, i.invoice_number, c.name AS client_name, c.email AS client_email
+       FROM payments p
+       LEFT JOIN invoices i ON i.id = p.invoice_id
+       LEFT JOIN clients c ON c.id = p.client_id
+      WHERE p.workspace_id = $1 AND p.deleted_at IS NULL AND p.method IN ('CHECK', 'TRAITE')
+      ORDER BY p.due_date ASC, p.created_at DESC`,
+    [workspaceId],
+  );
+  return rows.map((row) => ({
+    id: textColumn(row.id),
+    amount: numberColumn(row.amount),
+    method: textColumn(row.method),
+    chequeNumber: textColumn(row.cheque_number),
+    bankName: textColumn(row.bank_name),
+    drawerName: textColumn(row.drawer_name),
+    dueDate: textColumn(row.due_date),
+    depositStatus: textColumn(row.deposit_status) || 'PORTEFEUILLE',
+    invoiceNumber: textColumn(row.invoice_number),
+    clientName: textColumn(row.client_name),
+  }));
+}
+
+/** Everything the dashboard shows but the stock alerts; fails as a whole when one load fails. */
+export async function loadDashboardData(workspaceId: string): Promise<DashboardData> {
+  const [counters, histories, recent, payments] = await Promise.all([
+    loadCounters(),
+    loadHistories(),
+    loadRecentDocuments(),
+    loadCalendarPayments(workspaceId),
+  ]);
+  return { counters, histories, recent, payments };
+}
+
+/**
+ * The products running out: sales of every document's lines of the last 30 days (deleted documents and
+ * lines too) against the stock of the active catalogue, in catalogue order before sorting.
+ */
+export async function loadStockAlerts(): Promise<StockAlert[]> {
+  const [sold, products] = await Promise.all([
+    select<Row>(
+      `SELECT sku, SUM(quantity) AS total_qty FROM line_items
+        WHERE created_at >= date('now', $1)
+        GROUP BY sku`,
+      [`-${VELOCITY_WINDOW_DAYS} days`],
+    ),
+    select<Row>(
+      `SELECT sku, designation, stock FROM products
+        WHERE deleted_at IS NULL AND is_active = 1
+        ORDER BY rowid`,
+    ),
+  ]);
+  return stockAlerts(
+    products.map((row) => ({
+      sku: textColumn(row.sku),
+      designation: textColumn(row.designation),
+      stock: numberColumn(row.stock),
+    })),
+    sold.map((row) => ({
+      sku: textColumn(row.sku),
+      totalQty: row.total_qty === null ? null : numberColumn(row.total_qty),
+    })),
+  );
+}

@@ -1,0 +1,49 @@
+// The dashboard's data as the shell holds it: loaded with every workspace-context load (start, after a
+// synchronisation, after a settings save or a calendar move), so the dashboard draws at once whenever it
+// is opened. A failed load keeps what was shown; a load overtaken by a newer one is dropped. The stock
+// alerts are reckoned on their own, at start and after each synchronisation, and fail to an empty list.
+
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+
+import { type DashboardData, loadDashboardData, loadStockAlerts } from './queries';
+import type { StockAlert } from './stockVelocity';
+
+export interface DashboardLoads {
+  /** Null until the first load has succeeded. */
+  data: DashboardData | null;
+  stockAlerts: StockAlert[];
+  /** Starts a load; resolves once it has been applied or given up. */
+  reload: () => Promise<void>;
+}
+
+export function useDashboardData(workspaceId: string, lastSyncedAt: string | null): DashboardLoads {
+  const [data, setData] = useState<DashboardData | null>(null);
+  const [stockAlerts, setStockAlerts] = useState<StockAlert[]>([]);
+  const latest = useRef(0);
+
+  const reload = useCallback(async () => {
+    const ticket = ++latest.current;
+    try {
+      const loaded = await loadDashboardData(workspaceId);
+      if (ticket === latest.current) setData(loaded);
+    } catch (failure) {
+      console.error('Failed to load local DB stats:', failure);
+    }
+  }, [workspaceId]);
+
+  useEffect(() => {
+    let current = true;
+    loadStockAlerts().then(
+      (alerts) => current && setStockAlerts(alerts),
+      (failure: unknown) => {
+        console.error('Failed to calculate stock velocity:', failure);
+        if (current) setStockAlerts([]);
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [lastSyncedAt]);
+
+  return { data, stockAlerts, reload };
+}
