@@ -7,33 +7,11 @@ import { readFileSync, statSync } from 'node:fs';
 import { By, Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import { App, Profile } from './support/app';
+import type { App } from './support/app';
 import { CloudService } from './support/cloud';
+import { signIn, startOn, waitUntil } from './support/signIn';
 
-const WAIT_MS = 30_000;
 const WORKSPACE = 'ws-atlas-distribution';
-
-async function waitUntil(condition: () => boolean | Promise<boolean>, what: string): Promise<void> {
-  const deadline = Date.now() + WAIT_MS;
-  while (Date.now() < deadline) {
-    if (await condition()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-async function startOn(cloud: CloudService): Promise<App> {
-  const profile = new Profile();
-  profile.extraEnv.ZELLIVANT_CLOUD_URL = cloud.url;
-  const app = await App.prepare(profile);
-  try {
-    await app.launch();
-  } catch (failure) {
-    await app.close();
-    throw failure;
-  }
-  return app;
-}
 
 // Every face and progress text the setup screen shows is noted in session storage, which the reload
 // into the main layout keeps.
@@ -50,14 +28,10 @@ const RECORD_FACES = `
   new MutationObserver(note).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
   note();`;
 
-async function signIn(app: App): Promise<void> {
-  expect(await app.waitForPage()).toBe('setup');
-  await app.driver.executeScript(RECORD_FACES);
-  await app.driver.findElement(By.css('.setup-sign-in')).click();
-  await waitUntil(
-    async () => (await app.driver.findElements(By.css('.main-layout'))).length > 0,
-    'the main layout after sign-in',
-  );
+async function signInRecordingFaces(app: App): Promise<void> {
+  await signIn(app, async () => {
+    await app.driver.executeScript(RECORD_FACES);
+  });
 }
 
 async function syncFromPalette(app: App): Promise<void> {
@@ -82,7 +56,7 @@ describe('first run against the local cloud service', () => {
   });
 
   it('signs in through the browser, shows the first sync and lands on the demonstration data', async () => {
-    await signIn(app);
+    await signInRecordingFaces(app);
 
     const opened = readFileSync(app.profile.openedUrls, 'utf8').trim().split('\n');
     expect(opened).toHaveLength(1);

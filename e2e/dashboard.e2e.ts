@@ -1,0 +1,96 @@
+// The start page after the first sign-in on the demonstration wholesaler: the counters match the file,
+// the stock alerts and the maturity calendar are filled, and a move made in the calendar is stored and
+// shown by the portfolio.
+
+import { By } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+import type { App } from './support/app';
+import { CloudService } from './support/cloud';
+import { signIn, startOn, waitUntil } from './support/signIn';
+
+const WORKSPACE = 'ws-atlas-distribution';
+
+describe('the dashboard on the demonstration data', () => {
+  let cloud: CloudService;
+  let app: App;
+
+  beforeAll(async () => {
+    cloud = await CloudService.start();
+    app = await startOn(cloud);
+    await signIn(app);
+    await waitUntil(
+      async () => (await app.driver.findElements(By.css('.dashboard[data-loaded="true"]'))).length > 0,
+      'the dashboard data',
+    );
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    await cloud?.stop();
+  });
+
+  const text = (selector: string) =>
+    app.driver.executeScript<string | null>(
+      'return document.querySelector(arguments[0])?.textContent ?? null',
+      selector,
+    );
+
+  it('counts every row of the file in the counters', async () => {
+    const [counts] = app.profile.query<Record<string, number>>(
+      `SELECT (SELECT COUNT(*) FROM invoices) AS invoices, (SELECT COUNT(*) FROM clients) AS clients,
+              (SELECT COUNT(*) FROM products) AS products, (SELECT COUNT(*) FROM payments) AS payments`,
+    );
+    for (const [key, count] of Object.entries(counts ?? {})) {
+      expect(count).toBeGreaterThan(0);
+      await waitUntil(
+        async () =>
+          (await text(`[data-counter="${key}"] .dashboard-counter-value`))?.replace(/\s/g, '') ===
+          String(count),
+        `the ${key} counter to read ${count}`,
+      );
+    }
+    // The demonstration spans months: every card draws a real curve of several days.
+    const curves = await app.driver.findElements(By.css('.dashboard-counter svg.sparkline'));
+    expect(curves).toHaveLength(4);
+  });
+
+  it('lists the five newest documents and the products running out', async () => {
+    const recent = await app.driver.findElements(By.css('.dashboard-recent-row'));
+    expect(recent).toHaveLength(5);
+    const alerts = await app.driver.findElements(By.css('.dashboard-alert-row'));
+    expect(alerts.length).toBeGreaterThan(0);
+    const [first] = app.profile.query<{ sku: string }>(
+      `SELECT sku FROM products WHERE deleted_at IS NULL AND is_active = 1 AND stock <= 0
+         AND sku NOT IN (SELECT sku FROM line_items WHERE created_at >= date('now', '-30 days') AND sku IS NOT NULL)
+       ORDER BY rowid LIMIT 1`,
+    );
+    if (first !== undefined) {
+      expect(await alerts[0]?.getAttribute('data-alert-sku')).toBe(first.sku);
+    }
+  });
+
+  it("shows the workspace's cheques and bills in the calendar's buckets", async () => {
+    const [{ count } = { count: 0 }] = app.profile.query<{ count: number }>(
+      `SELECT COUNT(*) AS count FROM payments
+        WHERE workspace_id = '${WORKSPACE}' AND deleted_at IS NULL AND method IN ('CHECK', 'TRAITE')`,
+    );
+    expect(count).toBeGreaterThan(20);
+    const counts = await app.driver.executeScript<number[]>(
+      `return [...document.querySelectorAll('.dashboard-bucket-count')].map((el) => parseInt(el.textContent, 10))`,
+    );
+    expect(counts.reduce((sum, n) => sum + n, 0)).toBe(count);
+    expect(
+      await app.driver.findElement(By.css('.dashboard-calendar table')).getAttribute('aria-rowcount'),
+    ).toBe(String(count + 1));
+
+    await app.driver.findElement(By.css('.dashboard-bucket[data-bucket="overdue"]')).click();
+    expect(await text('.dashboard-filter-state')).toContain('overdue');
+    const shown = await app.driver
+      .findElement(By.css('.dashboard-calendar table'))
+      .getAttribute('aria-rowcount');
+    expect(Number(shown) - 1).toBe(counts[0]);
+    await app.driver.findElement(By.css('.dashboard-bucket[data-bucket="overdue"]')).click();
+    expect(await text('.dashboard-filter-state')).toBe('Tous les documents');
+  });
+});
