@@ -93,4 +93,64 @@ describe('the dashboard on the demonstration data', () => {
     await app.driver.findElement(By.css('.dashboard-bucket[data-bucket="overdue"]')).click();
     expect(await text('.dashboard-filter-state')).toBe('Tous les documents');
   });
+
+  it('moves a held cheque to collection from the calendar, and the portfolio shows it there', async () => {
+    const [held] = app.profile.query<{ id: string; cheque_number: string; method: string }>(
+      `SELECT id, cheque_number, method FROM payments
+        WHERE workspace_id = '${WORKSPACE}' AND deposit_status = 'PORTEFEUILLE' AND method = 'CHECK'
+        ORDER BY due_date LIMIT 1`,
+    );
+    if (held === undefined) throw new Error('the demonstration has no held cheque');
+    const row = `.dashboard-calendar [data-payment="${held.id}"]`;
+
+    const search = await app.driver.findElement(
+      By.css('.dashboard-calendar input[data-field="calendar-search"]'),
+    );
+    await search.sendKeys(held.cheque_number);
+    await waitUntil(
+      async () =>
+        (await app.driver.findElements(By.css('.dashboard-calendar tbody tr[data-payment]'))).length === 1,
+      'the cheque alone in the calendar',
+    );
+    await app.driver.findElement(By.css(`${row} .rowmenu-button`)).click();
+    const entries = await app.driver.findElements(By.css('[role="menuitem"]'));
+    const labels = await Promise.all(entries.map((entry) => entry.getAttribute('textContent')));
+    expect(labels).toEqual([
+      "Remettre à l'encaissement",
+      "Confirmer l'Encaissement",
+      'Déclarer comme Impayé',
+      'Voir la facture',
+    ]);
+    await entries[0]?.click();
+
+    await waitUntil(
+      () =>
+        app.profile.query(
+          `SELECT 1 FROM payments WHERE id = '${held.id}' AND deposit_status = 'REMIS_ENCAISSEMENT' AND is_dirty = 1`,
+        ).length === 1,
+      'the new place stored for synchronisation',
+    );
+    await waitUntil(
+      async () =>
+        (await app.driver.findElement(By.css(row)).getAttribute('data-status')) === 'REMIS_ENCAISSEMENT',
+      'the calendar to show the new place',
+    );
+
+    await app.driver.findElement(By.css('.nav-entry[data-section="Portefeuille"]')).click();
+    await app.driver.findElement(By.css(`.portfolio-screen [data-tab="${held.method}"]`)).click();
+    await app.driver
+      .findElement(By.css('.portfolio-screen input[data-field="filter"]'))
+      .sendKeys(held.cheque_number);
+    await waitUntil(
+      async () =>
+        (await app.driver.findElements(By.css(`.portfolio-screen [data-payment="${held.id}"] [data-status]`)))
+          .length === 1,
+      'the cheque in the portfolio',
+    );
+    expect(
+      await app.driver
+        .findElement(By.css(`.portfolio-screen [data-payment="${held.id}"] [data-status]`))
+        .getAttribute('data-status'),
+    ).toBe('REMIS_ENCAISSEMENT');
+  });
 });

@@ -135,7 +135,7 @@ describe('the dashboard', () => {
   });
 
   it('draws on an empty file', async () => {
-    results.push(await measure('empty file', async () => undefined));
+    results.push(await measure('empty file', () => Promise.resolve()));
   });
 
   it('draws with 50,000 documents and 5,000 payments', async () => {

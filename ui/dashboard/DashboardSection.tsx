@@ -4,6 +4,7 @@
 
 import type { JSX } from 'preact';
 
+import type { DepositStatus } from '../portfolio/model';
 import type { SyncState } from '../sync/scheduler';
 import { CounterCards } from './CounterCards';
 import { MaturityCalendar } from './MaturityCalendar';
@@ -20,7 +21,7 @@ export interface DashboardInputs {
   stockAlerts: readonly StockAlert[];
   sync: SyncState;
   /** Moves a cheque or bill to another collection place. */
-  onStatusTransition: (paymentId: string, status: string) => void;
+  onStatusTransition: (paymentId: string, status: DepositStatus) => void;
 }
 
 export function DashboardSection(props: {

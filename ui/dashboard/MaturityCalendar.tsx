@@ -13,7 +13,10 @@ import { type Dictionary, useLanguage } from '../i18n/language';
 import { type RowAction, RowActionsMenu } from '../widgets/RowActionsMenu';
 import { toast } from '../widgets/toast';
 import { complianceText, drawerText, dueDateText } from './display';
+import type { Language } from '../data/settings';
+import { type DepositStatus, transitionsFrom } from '../portfolio/model';
 import {
+  assignBuckets,
   type Bucket,
   BUCKETS,
   bucketFigures,
@@ -27,9 +30,11 @@ import { DASHBOARD_TEXTS, type DashboardTexts } from './texts';
 export interface MaturityCalendarProps {
   /** Null while the first load runs. */
   payments: readonly CalendarPayment[] | null;
-  onStatusTransition: (paymentId: string, status: string) => void;
+  onStatusTransition: (paymentId: string, status: DepositStatus) => void;
   onViewInvoice: (invoiceNumber: string) => void;
 }
+
+const NO_PAYMENTS: readonly CalendarPayment[] = [];
 
 /** The table grows with its rows up to this many, then scrolls. */
 const VISIBLE_ROWS = 8;
@@ -47,12 +52,19 @@ function StatusBadge(props: { status: string; t: Dictionary }): JSX.Element | nu
   return <span class={`ui-badge ui-badge-${badge.tone}`}>{props.t[badge.key]}</span>;
 }
 
+/** The moves the row's place allows (in the calendar's wording), then the way to its invoice. */
 function rowActions(
   payment: CalendarPayment,
+  lang: Language,
   texts: DashboardTexts,
   props: MaturityCalendarProps,
 ): RowAction[] {
+  const moves: RowAction[] = transitionsFrom(payment.depositStatus).map((transition) => ({
+    label: (transition.calendarLabel ?? transition.label)[lang],
+    onSelect: () => props.onStatusTransition(payment.id, transition.to),
+  }));
   return [
+    ...moves,
     {
       label: texts.viewInvoice,
       onSelect: () => {
@@ -69,13 +81,11 @@ export function MaturityCalendar(props: MaturityCalendarProps): JSX.Element {
   const [reference] = useState(() => Date.now());
   const [bucket, setBucket] = useState<Bucket | null>(null);
   const [search, setSearch] = useState('');
-  const payments = props.payments ?? [];
+  const payments = props.payments ?? NO_PAYMENTS;
 
-  const figures = useMemo(() => bucketFigures(payments, reference), [payments, reference]);
-  const rows = useMemo(
-    () => visibleRows(payments, { bucket, search }, reference),
-    [payments, bucket, search, reference],
-  );
+  const bucketed = useMemo(() => assignBuckets(payments, reference), [payments, reference]);
+  const figures = useMemo(() => bucketFigures(bucketed), [bucketed]);
+  const rows = useMemo(() => visibleRows(bucketed, { bucket, search }), [bucketed, bucket, search]);
 
   return (
     <section
@@ -201,7 +211,7 @@ export function MaturityCalendar(props: MaturityCalendarProps): JSX.Element {
               </td>
               <td class="is-numeric dashboard-amount">{formatAmount(payment.amount)}</td>
               <td>
-                <RowActionsMenu items={rowActions(payment, texts, props)} label={texts.rowActions} />
+                <RowActionsMenu items={rowActions(payment, lang, texts, props)} label={texts.rowActions} />
               </td>
             </>
           );

@@ -3,6 +3,7 @@
 
 import { formatAmount } from '../common/money';
 import type { Lang } from '../i18n/language';
+import { dueDateInstant } from '../portfolio/model';
 import { initialOf } from '../widgets/initial';
 import type { CalendarPayment, ComplianceItem } from './maturity';
 import type { RecentDocument } from './queries';
@@ -54,10 +55,9 @@ const DUE_DATE_FORMAT = new Intl.DateTimeFormat('fr-MA', {
 
 /** A due date in the Moroccan short form ("24 déc. 2026"), whatever the language; the stored text when odd. */
 export function dueDateText(dueDate: string, texts: DashboardTexts): string {
-  const text = dueDate.trim();
-  if (text === '') return texts.noDueDate;
-  const instant = /^\d{4}-\d{2}-\d{2}$/.test(text) ? new Date(`${text}T00:00:00Z`) : storedInstant(text);
-  return instant === null || Number.isNaN(instant.getTime()) ? text : DUE_DATE_FORMAT.format(instant);
+  const instant = dueDateInstant(dueDate);
+  if (instant === null) return dueDate.trim() === '' ? texts.noDueDate : dueDate;
+  return DUE_DATE_FORMAT.format(instant);
 }
 
 /** The compliance mark's tooltip: compliant, or incomplete with what is missing. */

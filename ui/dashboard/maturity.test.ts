@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import {
+  assignBuckets,
   bucketFigures,
   bucketOf,
   type CalendarPayment,
@@ -51,13 +52,15 @@ describe('maturity buckets', () => {
 
   it('counts and sums each bucket and all of them, to the centime', () => {
     const figures = bucketFigures(
-      [
-        payment({ id: 'a', dueDate: '2026-12-10', amount: 0.1 }),
-        payment({ id: 'b', dueDate: '2026-12-10', amount: 0.2 }),
-        payment({ id: 'c', dueDate: '2026-12-18', amount: 1074 }),
-        payment({ id: 'd', dueDate: '', amount: 50.5 }),
-      ],
-      REFERENCE,
+      assignBuckets(
+        [
+          payment({ id: 'a', dueDate: '2026-12-10', amount: 0.1 }),
+          payment({ id: 'b', dueDate: '2026-12-10', amount: 0.2 }),
+          payment({ id: 'c', dueDate: '2026-12-18', amount: 1074 }),
+          payment({ id: 'd', dueDate: '', amount: 50.5 }),
+        ],
+        REFERENCE,
+      ),
     );
     expect(figures).toEqual({
       overdue: { count: 2, total: 30 },
@@ -88,7 +91,7 @@ describe('the rows shown', () => {
     payment({ id: 'far', dueDate: '2027-03-01', invoiceNumber: 'FAC-2026-0099', clientName: 'Anfa' }),
   ];
   const ids = (filter: Parameters<typeof visibleRows>[1]) =>
-    visibleRows(rows, filter, REFERENCE).map((row) => row.id);
+    visibleRows(assignBuckets(rows, REFERENCE), filter).map((row) => row.id);
 
   it.each([
     [{ bucket: null, search: '' }, ['late', 'soon', 'far']],

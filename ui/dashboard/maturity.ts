@@ -3,6 +3,7 @@
 // instrument carries what a deposit needs (number, bank, drawer); and the rows a bucket and a search show.
 
 import { type Centimes, toCentimes } from '../common/money';
+import { dueDateInstant, matchesSearch, type PortfolioPayment } from '../portfolio/model';
 
 export type Bucket = 'overdue' | 'under7' | 'days8to30' | 'over30';
 
@@ -12,37 +13,26 @@ export const BUCKETS: readonly Bucket[] = ['overdue', 'under7', 'days8to30', 'ov
 const DAY_MS = 86_400_000;
 
 /** What the calendar reads of a payment. */
-export interface CalendarPayment {
-  id: string;
-  amount: number;
-  method: string;
-  chequeNumber: string;
-  bankName: string;
-  drawerName: string;
-  /** As stored; '' when none. */
-  dueDate: string;
-  /** The collection place, a missing one already read as "PORTEFEUILLE". */
-  depositStatus: string;
-  invoiceNumber: string;
-  clientName: string;
-}
-
-const PLAIN_DATE = /^\d{4}-\d{2}-\d{2}$/;
-
-/** The moment a due date stands for: a plain date is midnight UTC of that day. Null when none or unreadable. */
-function dueInstant(dueDate: string): number | null {
-  const text = dueDate.trim();
-  if (text === '') return null;
-  const instant = Date.parse(PLAIN_DATE.test(text) ? `${text}T00:00:00Z` : text);
-  return Number.isNaN(instant) ? null : instant;
-}
+export type CalendarPayment = Pick<
+  PortfolioPayment,
+  | 'id'
+  | 'amount'
+  | 'method'
+  | 'chequeNumber'
+  | 'bankName'
+  | 'drawerName'
+  | 'dueDate'
+  | 'depositStatus'
+  | 'invoiceNumber'
+  | 'clientName'
+>;
 
 /**
  * Whole days from `reference` to the due date, rounded up: a date later today is day 0, yesterday −1.
  * Null without a readable due date.
  */
 export function daysUntilDue(dueDate: string, reference: number): number | null {
-  const due = dueInstant(dueDate);
+  const due = dueDateInstant(dueDate);
   if (due === null) return null;
   // `+ 0` turns the −0 that Math.ceil gives for a moment earlier the same day into 0.
   return Math.ceil((due - reference) / DAY_MS) + 0;
@@ -64,6 +54,19 @@ export function bucketOf(
   return 'over30';
 }
 
+/** A payment with its bucket, reckoned once per load and reference moment. */
+export interface Bucketed<P extends CalendarPayment> {
+  payment: P;
+  bucket: Bucket;
+}
+
+export function assignBuckets<P extends CalendarPayment>(
+  payments: readonly P[],
+  reference: number,
+): Bucketed<P>[] {
+  return payments.map((payment) => ({ payment, bucket: bucketOf(payment, reference) }));
+}
+
 export interface BucketFigure {
   count: number;
   total: Centimes;
@@ -72,7 +75,7 @@ export interface BucketFigure {
 export type BucketFigures = Record<Bucket | 'all', BucketFigure>;
 
 /** How many instruments, for how much, in each bucket and in all. */
-export function bucketFigures(payments: readonly CalendarPayment[], reference: number): BucketFigures {
+export function bucketFigures(bucketed: readonly Bucketed<CalendarPayment>[]): BucketFigures {
   const empty = (): BucketFigure => ({ count: 0, total: 0 });
   const figures: BucketFigures = {
     overdue: empty(),
@@ -81,9 +84,9 @@ export function bucketFigures(payments: readonly CalendarPayment[], reference: n
     over30: empty(),
     all: empty(),
   };
-  for (const payment of payments) {
+  for (const { payment, bucket } of bucketed) {
     const amount = toCentimes(payment.amount);
-    for (const figure of [figures[bucketOf(payment, reference)], figures.all]) {
+    for (const figure of [figures[bucket], figures.all]) {
       figure.count += 1;
       figure.total += amount;
     }
@@ -110,25 +113,22 @@ export interface CalendarFilter {
   search: string;
 }
 
-/** The rows shown: those of the chosen bucket, then those containing the search text in one of their texts. */
+/**
+ * The rows shown, in load order: those of the chosen bucket, then those holding the search text in their
+ * number, bank, drawer, client or invoice number, ignoring case.
+ */
 export function visibleRows<P extends CalendarPayment>(
-  payments: readonly P[],
+  bucketed: readonly Bucketed<P>[],
   filter: CalendarFilter,
-  reference: number,
 ): P[] {
   const search = filter.search.trim().toLowerCase();
-  return payments.filter(
-    (payment) =>
-      (filter.bucket === null || bucketOf(payment, reference) === filter.bucket) &&
-      (search === '' ||
-        [
-          payment.chequeNumber,
-          payment.bankName,
-          payment.drawerName,
-          payment.clientName,
-          payment.invoiceNumber,
-        ].some((text) => text.toLowerCase().includes(search))),
-  );
+  const shown: P[] = [];
+  for (const { payment, bucket } of bucketed) {
+    if (filter.bucket !== null && bucket !== filter.bucket) continue;
+    if (search !== '' && !matchesSearch(payment, search)) continue;
+    shown.push(payment);
+  }
+  return shown;
 }
 
 /** Pressing a bucket chooses it; pressing the chosen one again shows all. */

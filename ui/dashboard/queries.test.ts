@@ -6,13 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { execute, resetSharedHandle } from '../data/sql';
 import { type Harness, harnessAvailable, startHarness } from '../testing/harness';
-import {
-  loadCalendarPayments,
-  loadCounters,
-  loadHistories,
-  loadRecentDocuments,
-  loadStockAlerts,
-} from './queries';
+import { loadCounters, loadHistories, loadRecentDocuments, loadStockAlerts } from './queries';
 
 async function insertDocument(
   id: string,
@@ -110,24 +104,17 @@ describe.skipIf(!harnessAvailable())('dashboard reads on the database', () => {
     expect(recent[3]?.total).toBe(-109.14);
   });
 
-  it("reads the current workspace's live cheques and bills, soonest due first, a missing status as held", async () => {
+  it('counts payments of every method, workspace and state', async () => {
     await execute(
-      `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, cheque_number, due_date,
+      `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, due_date,
                              deposit_status, created_at, updated_at, deleted_at) VALUES
-         ('pay-late', 'f-1', 'c-1', 'u-1', 'ws-1', 300, 'TRAITE', 'LCN 1', '2026-12-20', 'IMPAYE', '2026-12-01', '2026-12-01', NULL),
-         ('pay-soon', 'f-1', 'c-1', 'u-1', 'ws-1', '120.5', 'CHECK', 'CHQ 2', '2026-12-18', NULL, '2026-12-01', '2026-12-01', NULL),
-         ('pay-none', 'f-1', 'c-1', 'u-1', 'ws-1', 80, 'CHECK', NULL, NULL, NULL, '2026-12-02', '2026-12-02', NULL),
-         ('pay-cash', 'f-1', 'c-1', 'u-1', 'ws-1', 50, 'CASH', NULL, '2026-12-18', NULL, '2026-12-01', '2026-12-01', NULL),
-         ('pay-gone', 'f-1', 'c-1', 'u-1', 'ws-1', 50, 'CHECK', NULL, '2026-12-18', NULL, '2026-12-01', '2026-12-01', datetime('now')),
-         ('pay-ws2', 'f-2', 'c-2', 'u-1', 'ws-2', 50, 'CHECK', NULL, '2026-12-18', NULL, '2026-12-01', '2026-12-01', NULL)`,
+         ('pay-1', 'f-1', 'c-1', 'u-1', 'ws-1', 300, 'TRAITE', '2026-12-20', 'IMPAYE', '2026-12-01', '2026-12-01', NULL),
+         ('pay-2', 'f-1', 'c-1', 'u-1', 'ws-1', 50, 'CASH', NULL, NULL, '2026-12-01', '2026-12-01', NULL),
+         ('pay-3', 'f-1', 'c-1', 'u-1', 'ws-1', 50, 'CHECK', NULL, NULL, '2026-12-01', '2026-12-01', datetime('now')),
+         ('pay-4', 'f-2', 'c-2', 'u-1', 'ws-2', 50, 'CHECK', NULL, NULL, '2026-12-02', '2026-12-02', NULL)`,
     );
-    const payments = await loadCalendarPayments('ws-1');
-    expect(payments.map((p) => [p.id, p.depositStatus, p.amount, p.invoiceNumber, p.clientName])).toEqual([
-      ['pay-none', 'PORTEFEUILLE', 80, 'N-f-1', 'Épicerie Al Baraka'],
-      ['pay-soon', 'PORTEFEUILLE', 120.5, 'N-f-1', 'Épicerie Al Baraka'],
-      ['pay-late', 'IMPAYE', 300, 'N-f-1', 'Épicerie Al Baraka'],
-    ]);
-    expect((await loadCounters()).payments).toBe(6);
+    expect((await loadCounters()).payments).toBe(4);
+    expect((await loadHistories()).payments).toEqual([2, 1]);
   });
 
   it('reckons the stock alerts from the last 30 days of lines of every document, deleted lines too', async () => {

@@ -1,11 +1,12 @@
 // What the dashboard reads. The counters, the recent documents and the histories look at every row of the
 // file (every workspace, every document type, deleted rows included where the counters and the recent
-// list are concerned); the calendar reads the current workspace's cheques and bills. The loads are
-// independent statements started together, so the slowest alone sets the time.
+// list are concerned); the calendar reads the current workspace's cheques and bills through the
+// portfolio's own loader. The loads are independent statements started together, so the slowest alone
+// sets the time.
 
 import { numberColumn, textColumn } from '../data/columns';
 import { select } from '../data/sql';
-import { type CalendarPayment } from './maturity';
+import { loadPortfolioPayments, type PortfolioPayment } from '../portfolio/model';
 import { type StockAlert, stockAlerts, VELOCITY_WINDOW_DAYS } from './stockVelocity';
 
 export interface Counters {
@@ -36,7 +37,8 @@ export interface DashboardData {
   counters: Counters;
   histories: Histories;
   recent: RecentDocument[];
-  payments: CalendarPayment[];
+  /** The current workspace's cheques and bills, as the portfolio reads them. */
+  payments: PortfolioPayment[];
 }
 
 /** A curve shows at most this many days. */
@@ -102,38 +104,13 @@ export async function loadRecentDocuments(): Promise<RecentDocument[]> {
   }));
 }
 
-/** The current workspace's cheques and bills that are not deleted, soonest due first. */
-export async function loadCalendarPayments(workspaceId: string): Promise<CalendarPayment[]> {
-  const rows = await select<Row>(
-    `SELECT p.*, i.invoice_number, c.name AS client_name, c.email AS client_email
-       FROM payments p
-       LEFT JOIN invoices i ON i.id = p.invoice_id
-       LEFT JOIN clients c ON c.id = p.client_id
-      WHERE p.workspace_id = $1 AND p.deleted_at IS NULL AND p.method IN ('CHECK', 'TRAITE')
-      ORDER BY p.due_date ASC, p.created_at DESC`,
-    [workspaceId],
-  );
-  return rows.map((row) => ({
-    id: textColumn(row.id),
-    amount: numberColumn(row.amount),
-    method: textColumn(row.method),
-    chequeNumber: textColumn(row.cheque_number),
-    bankName: textColumn(row.bank_name),
-    drawerName: textColumn(row.drawer_name),
-    dueDate: textColumn(row.due_date),
-    depositStatus: textColumn(row.deposit_status) || 'PORTEFEUILLE',
-    invoiceNumber: textColumn(row.invoice_number),
-    clientName: textColumn(row.client_name),
-  }));
-}
-
 /** Everything the dashboard shows but the stock alerts; fails as a whole when one load fails. */
 export async function loadDashboardData(workspaceId: string): Promise<DashboardData> {
   const [counters, histories, recent, payments] = await Promise.all([
     loadCounters(),
     loadHistories(),
     loadRecentDocuments(),
-    loadCalendarPayments(workspaceId),
+    loadPortfolioPayments(workspaceId),
   ]);
   return { counters, histories, recent, payments };
 }

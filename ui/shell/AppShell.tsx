@@ -12,6 +12,7 @@ import { isInsideHost } from '../data/window';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { useDashboardData } from '../dashboard/useDashboardData';
 import { useLanguage } from '../i18n/language';
+import { setDepositStatus } from '../portfolio/model';
 import { printDemonstrationReceipt } from '../printing/demoPrint';
 import { forgetCloudAccess } from '../sync/cloud';
 import { SetupScreen } from '../sync/SetupScreen';
@@ -171,7 +172,12 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
       data: dashboard.data,
       stockAlerts: dashboard.stockAlerts,
       sync,
-      onStatusTransition: () => undefined,
+      // Stored, then everything shown is read again; a refusal leaves the calendar as it was.
+      onStatusTransition: (paymentId, status) => {
+        setDepositStatus(paymentId, status).then(reloadContext, (failure: unknown) =>
+          console.error('Failed to update the deposit status:', failure),
+        );
+      },
     },
   };
 
