@@ -348,20 +348,20 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
         highlightIndex,
         columns: descriptor.driverColumn
           ? [
-              { header: columns.number, width: '18%' },
-              { header: columns.client, width: '22%' },
+              { header: columns.number, width: '16%' },
+              { header: columns.client, width: '20%' },
               { header: columns.issueDate, width: '13%' },
-              { header: columns.driver ?? '', width: '18%' },
+              { header: columns.driver ?? '', width: '17%' },
               { header: columns.amount, width: '13%', numeric: true },
-              { header: columns.status, width: '10%' },
-              { header: columns.actions, width: '6%' },
+              { header: columns.status, width: '13%' },
+              { header: columns.actions, width: '8%' },
             ]
           : [
-              { header: columns.number, width: '22%' },
-              { header: columns.client, width: '26%' },
+              { header: columns.number, width: '21%' },
+              { header: columns.client, width: '25%' },
               { header: columns.issueDate, width: '14%' },
               { header: columns.amount, width: '16%', numeric: true },
-              { header: columns.status, width: '12%' },
+              { header: columns.status, width: '14%' },
               { header: columns.actions, width: '10%' },
             ],
         rowKey: (row) => row.id,

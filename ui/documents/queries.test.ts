@@ -296,6 +296,20 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
     expect(await documentPosition({ type: 'FACTURE', filter: '' }, 'FAC-2027-0004')).toBeNull();
   });
 
+  it("searches delivery notes by the driver's name too, never by the plate", async () => {
+    await addDocument('bl-1', 'BL-2027-0001', { type: 'BON_LIVRAISON' });
+    await addDocument('bl-2', 'BL-2027-0002', { type: 'BON_LIVRAISON' });
+    await execute(
+      "UPDATE invoices SET livreur_name = 'Youssef Alami', livreur_plate = '12-A-3456' WHERE id = 'bl-1'",
+    );
+    const numbers = async (filter: string, searchDriver: boolean) =>
+      (await listDocuments({ type: 'BON_LIVRAISON', filter, searchDriver })).map((row) => row.number);
+    expect(await numbers('alami', true)).toEqual(['BL-2027-0001']);
+    expect(await numbers('12-A', true)).toEqual([]);
+    expect(await numbers('alami', false)).toEqual([]);
+    expect(await countDocuments({ type: 'BON_LIVRAISON', filter: 'youssef', searchDriver: true })).toBe(1);
+  });
+
   it('checks prices against the catalogue and the client history of live lines', async () => {
     await execute(
       `INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, created_at, updated_at)

@@ -212,14 +212,14 @@ export function PortfolioSection(inputs: SectionInputs): JSX.Element {
       <VirtualTable
         label={texts.title}
         columns={[
-          { header: columns.number, width: '96px' },
-          { header: columns.bank, width: '118px' },
+          { header: columns.number, width: '92px' },
+          { header: columns.bank, width: '112px' },
           { header: columns.drawer },
-          { header: columns.invoice, width: '124px' },
-          { header: columns.dueDate, width: '132px' },
-          { header: columns.status, width: '166px' },
-          { header: columns.amount, width: '118px', numeric: true },
-          { header: '', width: '44px' },
+          { header: columns.invoice, width: '128px' },
+          { header: columns.dueDate, width: '150px' },
+          { header: columns.status, width: '152px' },
+          { header: columns.amount, width: '116px', numeric: true },
+          { header: '', width: '40px' },
         ]}
         {...rowsTable(rows)}
         rowKey={(payment) => payment.id}
