@@ -73,6 +73,8 @@ async function openSection(app: App, section: string): Promise<void> {
 
 /** The labels of the open row menu, each with whether it is inert. */
 async function menuOf(app: App, rowSelector: string): Promise<[string, boolean][]> {
+  // A notification may lie over the row's button at the window's right edge until it goes.
+  await app.driver.wait(async () => (await app.driver.findElements(By.css('.toast'))).length === 0, WAIT_MS);
   await (await find(app, `${rowSelector} .rowmenu-button`)).click();
   await app.driver.wait(until.elementsLocated(By.css('[role="menuitem"]')), WAIT_MS);
   return app.driver.executeScript<[string, boolean][]>(
