@@ -199,9 +199,9 @@ TEST(DatabaseFile, RefusesDamagedFilesWithoutTouchingThemAndRetriesOnceReplaced)
          make_good_database(p.file);
          run_on(p.file,
                 "INSERT INTO migration_ledger (version, description, success, checksum, execution_time)"
-                " VALUES (5, 'from a newer build', 1, x'00', 1)");
+                " VALUES (99, 'from a newer build', 1, x'00', 1)");
        },
-       "newer-version", "migration 5 was previously applied but is missing in the resolved migrations"},
+       "newer-version", "migration 99 was previously applied but is missing in the resolved migrations"},
       {"ledger whose checksum differs",
        [](Profile& p) {
          make_good_database(p.file);

@@ -44,15 +44,15 @@ class MigratorTest : public ::testing::Test {
   TempDir temp_;
 };
 
-TEST_F(MigratorTest, FreshFileGetsAllFourWithMeasuredLedgerRows) {
+TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
   auto db = open();
-  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[1,2,3,4]");
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[1,2,3,4,5]");
 
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables", "setup commerciaux tables and commission tracking",
                                 "update unpaid invoice payment status to pending",
-                                "add compliance and contact columns to workspaces"};
-  ASSERT_EQ(rows.size(), 4u);
+                                "add compliance and contact columns to workspaces", "add document list index"};
+  ASSERT_EQ(rows.size(), 5u);
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& [version, description, success, checksum_length, execution_time] = rows[i];
     EXPECT_EQ(version, static_cast<int64_t>(i + 1));
@@ -73,9 +73,10 @@ TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
       "945752bc63118e6ff7398cc7ab2208aa8f26ef2ffc436a980ea9c38a412d8d9aa5b637589127e903809462ceb27aae3f",
       "d31ded480ea9257f1069c82e559e56833cd4c1fb3e605d653f5dc805edf237fee07fc2e2a3776048f319391ad2c65582",
       "078180f44bea4139966552e86b8d30584a2b825a94d6c998ff047196e44f366e8e10e2b6a58a0eddf080c6c56785747d",
+      "0fdf7cd3ad9210fe61d318f9c4f84ebf636c72c5eddc6d46c25862e1d875927a5135767b465cfbee6032eec731e4572c",
   };
-  ASSERT_EQ(builtin_migrations().size(), 4u);
-  for (size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(builtin_migrations().size(), std::size(released));
+  for (size_t i = 0; i < std::size(released); ++i) {
     std::string hex;
     for (const unsigned char byte : migration_checksum(builtin_migrations()[i].sql)) {
       static constexpr char kHex[] = "0123456789abcdef";
@@ -100,8 +101,8 @@ TEST_F(MigratorTest, LedgerHoldingOneAndTwoGetsThreeAndFour) {
                 "  ('i2', 'u', 'c', 'w', 'N2', 'd', 'n', 'n', 'PAID');")),
             "");
 
-  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[3,4]");
-  EXPECT_EQ(ledger(*db).size(), 4u);
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[3,4,5]");
+  EXPECT_EQ(ledger(*db).size(), 5u);
   Statement stmt =
       testing::prepare_statement(db->handle(), "SELECT group_concat(payment_status) FROM invoices");
   ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW);
@@ -137,12 +138,12 @@ TEST_F(MigratorTest, RefusesLedgersItCannotTrust) {
 TEST_F(MigratorTest, FailingMigrationLeavesNeitherChangesNorLedgerRow) {
   auto db = open();
   std::vector<Migration> list = builtin_migrations();
-  list.push_back({5, "broken", "CREATE TABLE half_done (a); ALTER TABLE workspaces ADD COLUMN cnss TEXT;"});
-  list.push_back({6, "never reached", "CREATE TABLE after_failure (a);"});
+  list.push_back({6, "broken", "CREATE TABLE half_done (a); ALTER TABLE workspaces ADD COLUMN cnss TEXT;"});
+  list.push_back({7, "never reached", "CREATE TABLE after_failure (a);"});
 
   EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), list)),
             "error: duplicate column name: cnss");
-  EXPECT_EQ(ledger(*db).size(), 4u);
+  EXPECT_EQ(ledger(*db).size(), 5u);
   EXPECT_NE(testing::error_text(db->exec("SELECT * FROM half_done")), "");
   EXPECT_NE(testing::error_text(db->exec("SELECT * FROM after_failure")), "");
   EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "transaction left open";
@@ -166,8 +167,8 @@ TEST_F(MigratorTest, ConcurrentMigratorsApplyEachVersionOnce) {
     for (int64_t version : Json::parse(result)) applied.push_back(version);
   }
   std::sort(applied.begin(), applied.end());
-  EXPECT_EQ(applied, (std::vector<int64_t>{1, 2, 3, 4}));
-  EXPECT_EQ(ledger(*open()).size(), 4u);
+  EXPECT_EQ(applied, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ledger(*open()).size(), 5u);
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ const DB = 'sqlite:local_erp.db';
 const FIXTURE_INVOICES = 8;
 
 // One statement generates the invoices, spread over the fixture's clients and a year of dates, with two
-// lines each; the lines are what a real file carries beside the headers.
-const GENERATE_INVOICES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $2)
+// lines each; the lines are what a real file carries beside the headers. The bridge numbers parameters in
+// order of first appearance, so the count comes first.
+const GENERATE_INVOICES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
   INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, issue_date, due_date,
                         subtotal, tax_amount, total, status, notes, created_at, updated_at)
-  SELECT 'inv-bench-' || n, 'user-atlas-owner', 'cl-' || (1 + n % 4), $1, 'FACTURE', printf('FAC-2025-%06d', n),
+  SELECT 'inv-bench-' || n, 'user-atlas-owner', 'cl-' || (1 + n % 4), $2, 'FACTURE', printf('FAC-2025-%06d', n),
          date('2025-01-01', '+' || (n % 360) || ' days'), date('2025-01-15', '+' || (n % 360) || ' days'),
          (n % 9000) + 100, ((n % 9000) + 100) * 0.2, ((n % 9000) + 100) * 1.2,
          CASE n % 3 WHEN 0 THEN 'DRAFT' WHEN 1 THEN 'SENT' ELSE 'PAID' END, '',
@@ -75,7 +76,7 @@ async function measure(size: number): Promise<Figures> {
   try {
     await seedCompany(app);
     for (const [query, values] of [
-      [GENERATE_INVOICES, [WORKSPACE_ID, size - FIXTURE_INVOICES]],
+      [GENERATE_INVOICES, [size - FIXTURE_INVOICES, WORKSPACE_ID]],
       [GENERATE_LINES, []],
     ] as const) {
       const reply = await app.invoke('plugin:sql|execute', { db: DB, query, values });

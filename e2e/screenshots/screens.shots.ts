@@ -256,7 +256,7 @@ describe.each(VARIANTS)('screens in $lang, $theme', ({ lang, theme }) => {
     execFileSync('sqlite3', [database, `.backup '${database}.before-v4'`]);
     execFileSync('sqlite3', [
       database,
-      "INSERT INTO migration_ledger (version, description, success, checksum, execution_time) VALUES (5, 'newer', 1, x'00', 1)",
+      "INSERT INTO migration_ledger (version, description, success, checksum, execution_time) VALUES (99, 'newer', 1, x'00', 1)",
     ]);
     await current.restart();
     await painted(current);

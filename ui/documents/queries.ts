@@ -216,12 +216,20 @@ function toDocumentRow(row: Row): DocumentRow {
   };
 }
 
+// A type's live documents, read newest first; the list index (type, creation time, id, over the
+// undeleted rows) hands them out in that order, so a page costs no sort of the whole type.
+const LIST_WHERE = 'WHERE i.document_type = $1 AND i.deleted_at IS NULL';
 const LIST_FROM = `
        FROM invoices i
        LEFT JOIN clients c ON c.id = i.client_id
        LEFT JOIN commerciaux cm ON cm.id = i.commercial_id
        LEFT JOIN invoices src ON src.id = i.converted_from_id
-      WHERE i.document_type = $1 AND i.deleted_at IS NULL`;
+      ${LIST_WHERE}`;
+// Counting needs the client only for the search; without one the count reads the index alone.
+function countFrom(query: ListQuery): string {
+  const client = query.filter.trim() === '' ? '' : ' LEFT JOIN clients c ON c.id = i.client_id';
+  return `FROM invoices i${client} ${LIST_WHERE}${searchClause(query)}`;
+}
 
 /** A LIKE pattern for `text` anywhere, its "%", "_" and "\" taken literally (with ESCAPE '\'). */
 function containsPattern(text: string): string {
@@ -249,7 +257,7 @@ function listValues(query: ListQuery): string[] {
 /** How many documents the list holds for `query`. */
 export async function countDocuments(query: ListQuery): Promise<number> {
   const [row] = await select<{ count: unknown }>(
-    `SELECT COUNT(*) AS count ${LIST_FROM}${searchClause(query)}`,
+    `SELECT COUNT(*) AS count ${countFrom(query)}`,
     listValues(query),
   );
   return numberColumn(row?.count);
@@ -277,7 +285,7 @@ export async function documentPosition(query: ListQuery, number: string): Promis
   const values = listValues(query);
   const at = values.length + 1;
   const [row] = await select<{ position: unknown }>(
-    `SELECT (SELECT COUNT(*) ${LIST_FROM}${searchClause(query)}
+    `SELECT (SELECT COUNT(*) ${countFrom(query)}
                AND (i.created_at > t.created_at OR (i.created_at = t.created_at AND i.id > t.id))) AS position
        FROM invoices t
       WHERE t.invoice_number = $${at} AND t.document_type = $1 AND t.deleted_at IS NULL`,

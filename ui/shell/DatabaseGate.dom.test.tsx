@@ -128,7 +128,7 @@ describe.skipIf(!harnessAvailable())('a data file the host refuses', () => {
     resetSharedHandle();
     execFileSync('sqlite3', [
       database,
-      "INSERT INTO migration_ledger (version, description, success, checksum, execution_time) VALUES (5, 'newer', 1, x'00', 1)",
+      "INSERT INTO migration_ledger (version, description, success, checksum, execution_time) VALUES (99, 'newer', 1, x'00', 1)",
     ]);
     copyFileSync(database, `${database}.before-v4`);
 
