@@ -87,7 +87,7 @@ TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
   }
 }
 
-TEST_F(MigratorTest, LedgerHoldingOneAndTwoGetsThreeAndFour) {
+TEST_F(MigratorTest, LedgerHoldingOneAndTwoGetsTheRest) {
   auto db = open();
   ASSERT_EQ(testing::versions_text(apply_migrations(db->handle(), first(2))), "[1,2]");
   ASSERT_EQ(testing::error_text(db->exec(
@@ -112,17 +112,17 @@ TEST_F(MigratorTest, LedgerHoldingOneAndTwoGetsThreeAndFour) {
 TEST_F(MigratorTest, RefusesLedgersItCannotTrust) {
   struct Case {
     const char* name;
-    const char* tamper;  // run on the ledger after migrations 1-4 were applied
+    const char* tamper;  // run on the ledger after every built-in migration was applied
     size_t listed;       // how many built-in migrations the next run is given
     const char* modify;  // text appended to migration 3 in that list, or nullptr
     std::string expected;
   };
   const Case cases[] = {
-      {"failed row", "UPDATE migration_ledger SET success = 0 WHERE version IN (2, 3)", 4, nullptr,
+      {"failed row", "UPDATE migration_ledger SET success = 0 WHERE version IN (2, 3)", 5, nullptr,
        "migration 2 is partially applied; fix it and remove its row from the migration_ledger table"},
       {"version unknown to this build", "", 3, nullptr,
        "migration 4 was previously applied but is missing in the resolved migrations"},
-      {"text changed after release", "", 4, "\n", "migration 3 was previously applied but has been modified"},
+      {"text changed after release", "", 5, "\n", "migration 3 was previously applied but has been modified"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -23,7 +23,7 @@ using SqlBridgeTest = BridgeTest;
 TEST_F(SqlBridgeTest, FirstLoadCreatesDirectoryFileAndMigratedSchema) {
   EXPECT_TRUE(std::filesystem::is_regular_file(config_dir_ / "local_erp.db"));
   EXPECT_EQ(rows("SELECT * FROM invoices"), Json::array());
-  EXPECT_EQ(rows("SELECT count(*) AS n FROM migration_ledger WHERE success"), Json::parse(R"([{"n":4}])"));
+  EXPECT_EQ(rows("SELECT count(*) AS n FROM migration_ledger WHERE success"), Json::parse(R"([{"n":5}])"));
   // The reply of a load is the URL itself.
   EXPECT_EQ(bridge_.load({{"db", kDb}}).json(), R"("sqlite:local_erp.db")");
 }
@@ -32,7 +32,7 @@ TEST_F(SqlBridgeTest, LaterLoadsInTheProcessApplyNothing) {
   must("DELETE FROM migration_ledger WHERE version = 4");
   // Migration 4 would fail now (its columns exist); a later load must not even look.
   ASSERT_TRUE(bridge_.load({{"db", kDb}}).ok());
-  EXPECT_EQ(rows("SELECT count(*) AS n FROM migration_ledger"), Json::parse(R"([{"n":3}])"));
+  EXPECT_EQ(rows("SELECT count(*) AS n FROM migration_ledger"), Json::parse(R"([{"n":4}])"));
 }
 
 TEST(SqlBridgeLoad, FailedMigrationFailsEveryLoadUntilFixed) {
@@ -278,7 +278,7 @@ TEST(SqlBridgeLoad, ConcurrentFirstLoadsMigrateOnce) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(reply(bridge.select({{"db", kDb}, {"query", "SELECT count(*) AS n FROM migration_ledger"}})),
-            Json::parse(R"([{"n":4}])"));
+            Json::parse(R"([{"n":5}])"));
 }
 
 }  // namespace

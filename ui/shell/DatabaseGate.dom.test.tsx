@@ -139,7 +139,7 @@ describe.skipIf(!harnessAvailable())('a data file the host refuses', () => {
     );
     expect(find('[data-database-backup]')?.textContent).toBe(`${database}.before-v4`);
     expect(find('[data-database-message]')?.textContent).toBe(
-      'migration 5 was previously applied but is missing in the resolved migrations',
+      'migration 99 was previously applied but is missing in the resolved migrations',
     );
   });
 });
