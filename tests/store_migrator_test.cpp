@@ -51,7 +51,8 @@ TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables", "setup commerciaux tables and commission tracking",
                                 "update unpaid invoice payment status to pending",
-                                "add compliance and contact columns to workspaces", "add document list index"};
+                                "add compliance and contact columns to workspaces",
+                                "add document list index"};
   ASSERT_EQ(rows.size(), 5u);
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& [version, description, success, checksum_length, execution_time] = rows[i];

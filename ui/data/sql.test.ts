@@ -40,7 +40,7 @@ describe.skipIf(!hasHarness)('shared handle over a fresh configuration directory
       select<{ count: number }>('SELECT COUNT(*) AS count FROM migration_ledger'),
       select<{ count: number }>('SELECT COUNT(*) AS count FROM clients'),
     ]);
-    expect(ledger).toEqual([{ count: 4 }]);
+    expect(ledger).toEqual([{ count: 5 }]);
     expect(clients).toEqual([{ count: 0 }]);
     await select('SELECT 1');
     expect(harness.loadCount()).toBe(1);
