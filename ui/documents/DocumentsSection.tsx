@@ -263,8 +263,8 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
       if (texts.deleted !== '') toast.success(texts.deleted);
       await list.reload();
     } catch (failure) {
-      console.error(texts.deleteFailed, failure);
-      toast.error(`Error: ${errorText(failure)}`);
+      console.error(texts.deleteFailedLog, failure);
+      toast.error(texts.deleteFailed(errorText(failure)));
     }
   };
 

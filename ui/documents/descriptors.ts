@@ -78,7 +78,10 @@ export interface DocumentTexts {
   deleteCancel: string;
   /** The notification of a deletion, '' for none. */
   deleted: string;
-  deleteFailed: string;
+  /** The console's label of a failed deletion. */
+  deleteFailedLog: string;
+  /** The notification of a failed deletion, given the database's text. */
+  deleteFailed: (cause: string) => string;
 }
 
 /** The fields of the form's first block, in the order they show. */
@@ -225,7 +228,8 @@ export const INVOICE_DESCRIPTOR: DocumentDescriptor = {
     deleteConfirm: pick(lang, 'Supprimer', 'Delete'),
     deleteCancel: pick(lang, 'Annuler', 'Cancel'),
     deleted: pick(lang, 'Facture supprimée avec succès.', 'Invoice successfully deleted.'),
-    deleteFailed: 'Error deleting invoice',
+    deleteFailedLog: 'Error deleting invoice',
+    deleteFailed: () => 'Error deleting invoice',
   }),
 };
 
@@ -316,7 +320,8 @@ export const CREDIT_NOTE_DESCRIPTOR: DocumentDescriptor = {
     deleteConfirm: pick(lang, 'Supprimer', 'Delete'),
     deleteCancel: pick(lang, 'Annuler', 'Cancel'),
     deleted: pick(lang, 'Avoir supprimé avec succès.', 'Credit note successfully deleted.'),
-    deleteFailed: 'Error deleting credit note',
+    deleteFailedLog: 'Error deleting credit note',
+    deleteFailed: () => 'Error deleting credit note',
   }),
 };
 
@@ -356,6 +361,7 @@ const chainTexts = (lang: Language, t: Dictionary) => ({
   deleteConfirm: pick(lang, 'Supprimer', 'Delete'),
   deleteCancel: pick(lang, 'Annuler', 'Cancel'),
   deleted: '',
+  deleteFailed: (cause: string) => `Error: ${cause}`,
 });
 
 /** The list's column heads of quotes and pro forma invoices: French texts, or the dictionary's. */
@@ -464,7 +470,7 @@ export const QUOTE_DESCRIPTOR: DocumentDescriptor = {
         ? pick(lang, 'Enregistrer', 'Save Changes')
         : pick(lang, 'Créer le devis hors ligne', 'Save Offline Quote'),
     deleteMessage: (number) => permanent(lang, `le devis "${number}"`, `quote "${number}"`),
-    deleteFailed: 'Failed to delete quote:',
+    deleteFailedLog: 'Failed to delete quote:',
   }),
 };
 
@@ -551,7 +557,7 @@ export const PRO_FORMA_DESCRIPTOR: DocumentDescriptor = {
     ),
     submitLabel: () => pick(lang, 'Créer le pro forma hors ligne', 'Save Pro Forma'),
     deleteMessage: (number) => permanent(lang, `la facture pro forma "${number}"`, `pro forma "${number}"`),
-    deleteFailed: 'Failed to delete pro forma:',
+    deleteFailedLog: 'Failed to delete pro forma:',
   }),
 };
 
@@ -643,6 +649,6 @@ export const DELIVERY_NOTE_DESCRIPTOR: DocumentDescriptor = {
         : pick(lang, 'Créer le bon de livraison hors ligne', 'Save Delivery Note'),
     deleteMessage: (number) =>
       permanent(lang, `le bon de livraison "${number}"`, `delivery note "${number}"`),
-    deleteFailed: 'Failed to delete BL:',
+    deleteFailedLog: 'Failed to delete BL:',
   }),
 };
