@@ -10,7 +10,7 @@ import { randomBytes } from 'node:crypto';
 import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
-import { By, Key } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, it } from 'vitest';
 
 import { App, Profile } from '../support/app';
@@ -26,6 +26,14 @@ const settle = () => new Promise((r) => setTimeout(r, SETTLE_MS));
 
 async function click(app: App, selector: string): Promise<void> {
   await app.driver.findElement(By.css(selector)).click();
+  await settle();
+}
+
+/** Presses `selector` from the page itself, once it is there: the driver may judge a button in the
+ *  portfolio's lower rows out of reach while the page still lays out. */
+async function pressInPage(app: App, selector: string): Promise<void> {
+  await app.driver.wait(until.elementLocated(By.css(selector)), 5_000);
+  await app.driver.executeScript('document.querySelector(arguments[0]).click()', selector);
   await settle();
 }
 
@@ -154,14 +162,14 @@ const SCENES: Scene[] = [
     name: 'portfolio-row-menu',
     reach: async (app) => {
       await section('Portefeuille')(app);
-      await click(app, '[data-payment="pay-s6"] .rowmenu-button');
+      await pressInPage(app, '[data-payment="pay-s6"] .rowmenu-button');
     },
   },
   {
     name: 'portfolio-details-panel',
     reach: async (app) => {
       await section('Portefeuille')(app);
-      await click(app, '[data-payment="pay-s7"] .rowmenu-button');
+      await pressInPage(app, '[data-payment="pay-s7"] .rowmenu-button');
       const items = await app.driver.findElements(By.css('[role="menuitem"]'));
       await items[items.length - 1]?.click();
       await settle();
