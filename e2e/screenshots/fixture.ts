@@ -268,11 +268,11 @@ const STATEMENTS: [string, unknown[]][] = [
               NULL, date('now', '-3 days'), 'PORTEFEUILLE', datetime('now', '-15 days'), datetime('now'))`,
     [USER_ID, WORKSPACE_ID],
   ],
-  // Due this week and without its bank, so the calendar's priority bucket and its compliance mark show.
+  // A bill due this week and without its bank, so the calendar's priority bucket and its compliance mark show.
   [
     `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number,
        bank_name, drawer_name, due_date, deposit_status, created_at, updated_at)
-     VALUES ('pay-s8', 'inv-s6', 'cl-2', $1, $2, 4125, 'CHECK', 'PENDING', '3321907', NULL, 'Supermarché Anfa',
+     VALUES ('pay-s8', 'inv-s6', 'cl-2', $1, $2, 4125, 'TRAITE', 'PENDING', 'LC-220519', NULL, 'Supermarché Anfa',
               date('now', '+3 days'), NULL, datetime('now', '-5 days'), datetime('now'))`,
     [USER_ID, WORKSPACE_ID],
   ],
