@@ -3,12 +3,12 @@
 // the portfolio; and a bill whose details are entered at the desk, which shows overdue once its date is
 // past.
 
-import { By, Key, until, type WebElement } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
+import { choose, eventually, find, typeOver, WAIT_MS } from './support/page';
 
-const WAIT_MS = 10_000;
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
 
@@ -35,37 +35,6 @@ const SEED: [string, unknown[]][] = [
 ];
 
 type Row = Record<string, unknown>;
-
-async function eventually<T>(read: () => Promise<T> | T, expected: T): Promise<void> {
-  let last: T | undefined;
-  const deadline = Date.now() + WAIT_MS;
-  while (Date.now() < deadline) {
-    last = await read();
-    if (JSON.stringify(last) === JSON.stringify(expected)) break;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  expect(last).toEqual(expected);
-}
-
-function find(app: App, selector: string): Promise<WebElement> {
-  return app.driver.wait(until.elementLocated(By.css(selector)), WAIT_MS);
-}
-
-async function typeOver(field: WebElement, text: string): Promise<void> {
-  await field.click();
-  await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
-  await field.sendKeys(text);
-}
-
-/** Opens the picker `trigger` and chooses the option whose label is `label`. */
-async function choose(app: App, trigger: string, label: string): Promise<void> {
-  await (await find(app, trigger)).click();
-  const option = await app.driver.wait(
-    until.elementLocated(By.xpath(`//*[@role='option'][.//*[text()=${JSON.stringify(label)}]]`)),
-    WAIT_MS,
-  );
-  await option.click();
-}
 
 async function openSection(app: App, section: string): Promise<void> {
   await (await find(app, `button.nav-entry[data-section="${section}"]`)).click();

@@ -7,12 +7,12 @@ import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
-import { By, Key, until, type WebElement } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
+import { choose, eventually, find, typeOver, WAIT_MS } from './support/page';
 
-const WAIT_MS = 10_000;
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
 
@@ -43,37 +43,6 @@ const SEED: [string, unknown[]][] = [
     [WORKSPACE],
   ],
 ];
-
-async function eventually<T>(read: () => Promise<T> | T, expected: T): Promise<void> {
-  let last: T | undefined;
-  const deadline = Date.now() + WAIT_MS;
-  while (Date.now() < deadline) {
-    last = await read();
-    if (JSON.stringify(last) === JSON.stringify(expected)) break;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  expect(last).toEqual(expected);
-}
-
-function find(app: App, selector: string): Promise<WebElement> {
-  return app.driver.wait(until.elementLocated(By.css(selector)), WAIT_MS);
-}
-
-async function typeOver(field: WebElement, text: string): Promise<void> {
-  await field.click();
-  await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
-  await field.sendKeys(text);
-}
-
-/** Opens the picker `trigger` and chooses the option whose label is `label`. */
-async function choose(app: App, trigger: string, label: string): Promise<void> {
-  await (await find(app, trigger)).click();
-  const option = await app.driver.wait(
-    until.elementLocated(By.xpath(`//*[@role='option'][.//*[text()=${JSON.stringify(label)}]]`)),
-    WAIT_MS,
-  );
-  await option.click();
-}
 
 /** Saves the open form; the toasts of the scans may lie over the button, so it is pressed from the page. */
 async function save(app: App): Promise<void> {

@@ -2,26 +2,14 @@
 // finding it again, a scanned code filling the catalogue's search, and creating a driver whose form keeps
 // its values across closing.
 
-import { By, Key, until, type WebElement } from 'selenium-webdriver';
+import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
+import { eventually, find, typeOver } from './support/page';
 
-const WAIT_MS = 10_000;
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
-
-/** Polls `read` until it gives `expected`, then asserts on the last reading (so a miss shows what was there). */
-async function eventually<T>(read: () => Promise<T>, expected: T): Promise<void> {
-  let last: T | undefined;
-  const deadline = Date.now() + WAIT_MS;
-  while (Date.now() < deadline) {
-    last = await read();
-    if (JSON.stringify(last) === JSON.stringify(expected)) break;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  expect(last).toEqual(expected);
-}
 
 function valueOf(app: App, selector: string): Promise<string | null> {
   return app.driver.executeScript<string | null>(
@@ -46,17 +34,6 @@ function tableRows(app: App): Promise<string[][]> {
 }
 
 /** Replaces a field's text the way a person does: select everything, then type over it. */
-async function typeOver(field: WebElement, text: string): Promise<void> {
-  await field.click();
-  await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
-  await field.sendKeys(text === '' ? Key.BACK_SPACE : text);
-}
-
-/** The element `selector` finds, waiting for it to appear. */
-function find(app: App, selector: string): Promise<WebElement> {
-  return app.driver.wait(until.elementLocated(By.css(selector)), WAIT_MS);
-}
-
 async function openSection(app: App, section: 'Products' | 'Drivers'): Promise<void> {
   await app.driver.findElement(By.css(`button.nav-entry[data-section="${section}"]`)).click();
   await find(app, section === 'Products' ? '.products-screen' : '.drivers-screen');

@@ -1,0 +1,44 @@
+// The small steps every journey takes on the page: wait for an element, for a value, type over a field,
+// choose in a picker.
+
+import { By, Key, until, type WebElement } from 'selenium-webdriver';
+import { expect } from 'vitest';
+
+import type { App } from './app';
+
+/** How long a journey waits for the page to show what it expects. */
+export const WAIT_MS = 10_000;
+
+/** Polls `read` until it gives `expected`, then asserts on the last reading (so a miss shows what was there). */
+export async function eventually<T>(read: () => Promise<T> | T, expected: T): Promise<void> {
+  let last: T | undefined;
+  const deadline = Date.now() + WAIT_MS;
+  while (Date.now() < deadline) {
+    last = await read();
+    if (JSON.stringify(last) === JSON.stringify(expected)) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  expect(last).toEqual(expected);
+}
+
+/** The element `selector` finds, waiting for it to appear. */
+export function find(app: App, selector: string): Promise<WebElement> {
+  return app.driver.wait(until.elementLocated(By.css(selector)), WAIT_MS);
+}
+
+/** Replaces the text of `field` with `text` (an empty text clears it). */
+export async function typeOver(field: WebElement, text: string): Promise<void> {
+  await field.click();
+  await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
+  await field.sendKeys(text === '' ? Key.BACK_SPACE : text);
+}
+
+/** Opens the picker `trigger` and chooses the option whose label is `label`. */
+export async function choose(app: App, trigger: string, label: string): Promise<void> {
+  await (await find(app, trigger)).click();
+  const option = await app.driver.wait(
+    until.elementLocated(By.xpath(`//*[@role='option'][.//*[text()=${JSON.stringify(label)}]]`)),
+    WAIT_MS,
+  );
+  await option.click();
+}
