@@ -4,7 +4,7 @@
 
 import type { JSX } from 'preact';
 
-import type { DepositStatus } from '../portfolio/model';
+import type { DepositStatus } from '../payments/model';
 import type { SyncState } from '../sync/scheduler';
 import { CounterCards } from './CounterCards';
 import { MaturityCalendar } from './MaturityCalendar';

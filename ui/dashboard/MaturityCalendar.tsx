@@ -14,7 +14,7 @@ import { type RowAction, RowActionsMenu } from '../widgets/RowActionsMenu';
 import { toast } from '../widgets/toast';
 import { complianceText, drawerText, dueDateText } from './display';
 import type { Language } from '../data/settings';
-import { type DepositStatus, transitionsFrom } from '../portfolio/model';
+import { type DepositStatus, transitionsFrom } from '../payments/model';
 import {
   assignBuckets,
   type Bucket,

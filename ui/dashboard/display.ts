@@ -3,7 +3,7 @@
 
 import { formatAmount } from '../common/money';
 import type { Lang } from '../i18n/language';
-import { dueDateInstant } from '../portfolio/model';
+import { dueDateInstant } from '../payments/model';
 import { initialOf } from '../widgets/initial';
 import type { CalendarPayment, ComplianceItem } from './maturity';
 import type { RecentDocument } from './queries';

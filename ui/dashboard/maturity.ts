@@ -3,7 +3,7 @@
 // instrument carries what a deposit needs (number, bank, drawer); and the rows a bucket and a search show.
 
 import { type Centimes, toCentimes } from '../common/money';
-import { dueDateInstant, matchesSearch, type PortfolioPayment } from '../portfolio/model';
+import { dueDateInstant, matchesSearch, type PortfolioPayment } from '../payments/model';
 
 export type Bucket = 'overdue' | 'under7' | 'days8to30' | 'over30';
 

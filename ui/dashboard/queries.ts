@@ -6,7 +6,7 @@
 
 import { numberColumn, textColumn } from '../data/columns';
 import { select } from '../data/sql';
-import { loadPortfolioPayments, type PortfolioPayment } from '../portfolio/model';
+import { loadPortfolioPayments, type PortfolioPayment } from '../payments/model';
 import { type StockAlert, stockAlerts, VELOCITY_WINDOW_DAYS } from './stockVelocity';
 
 export interface Counters {

@@ -12,7 +12,7 @@ import { isInsideHost } from '../data/window';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { useDashboardData } from '../dashboard/useDashboardData';
 import { useLanguage } from '../i18n/language';
-import { setDepositStatus } from '../portfolio/model';
+import { setDepositStatus } from '../payments/model';
 import { printDemonstrationReceipt } from '../printing/demoPrint';
 import { forgetCloudAccess } from '../sync/cloud';
 import { SetupScreen } from '../sync/SetupScreen';

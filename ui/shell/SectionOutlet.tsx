@@ -15,7 +15,7 @@ import { ClientsSection } from '../masterdata/clients/ClientsSection';
 import { CommerciauxSection } from '../masterdata/commerciaux/CommerciauxSection';
 import { DriversSection } from '../masterdata/drivers/DriversSection';
 import { ProductsSection } from '../masterdata/products/ProductsSection';
-import { PortfolioSection } from '../portfolio/PortfolioSection';
+import { PortfolioSection } from '../payments/PortfolioSection';
 import type { IntentInputs } from './intents';
 import type { SectionId } from './sections';
 import { SettingsSection } from './settings/SettingsSection';
