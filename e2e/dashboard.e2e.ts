@@ -112,6 +112,13 @@ describe('the dashboard on the demonstration data', () => {
         (await app.driver.findElements(By.css('.dashboard-calendar tbody tr[data-payment]'))).length === 1,
       'the cheque alone in the calendar',
     );
+    // A synchronisation run merges the cloud's rows and holds the database while it writes; the move is
+    // made between runs, as a person would see it take effect.
+    await waitUntil(
+      async () =>
+        (await app.driver.findElement(By.css('.dashboard-sync-now')).getAttribute('disabled')) === null,
+      'no synchronisation in flight',
+    );
     await app.driver.findElement(By.css(`${row} .rowmenu-button`)).click();
     const entries = await app.driver.findElements(By.css('[role="menuitem"]'));
     const labels = await Promise.all(entries.map((entry) => entry.getAttribute('textContent')));
