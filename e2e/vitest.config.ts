@@ -8,6 +8,7 @@ export default defineConfig({
   root: fileURLToPath(new URL('..', import.meta.url)),
   test: {
     include: ['e2e/**/*.e2e.ts'],
+    reporters: ['default', './e2e/support/failureSummary.ts'],
     environment: 'node',
     fileParallelism: false,
     testTimeout: 90_000,
