@@ -6,6 +6,7 @@ import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
+import { openSection } from './support/page';
 
 const WAIT_MS = 10_000;
 const DB = 'sqlite:local_erp.db';
@@ -43,8 +44,8 @@ describe('clients and sales representatives', () => {
     expect(reply).toMatchObject({ ok: true });
   }
 
-  async function openSection(section: 'Clients' | 'Commerciaux'): Promise<void> {
-    await find(`button.nav-entry[data-section="${section}"]`).click();
+  async function openList(section: 'Clients' | 'Commerciaux'): Promise<void> {
+    await openSection(app, section);
     const screen = section === 'Clients' ? 'clients' : 'commerciaux';
     await app.driver.wait(
       async () => (await app.driver.findElements(By.css(`[data-screen="${screen}"]`))).length > 0,
@@ -121,7 +122,7 @@ describe('clients and sales representatives', () => {
   });
 
   it('creates, edits, views and deletes a client', async () => {
-    await openSection('Clients');
+    await openList('Clients');
     await eventually(
       () => texts('tbody td'),
       ['Aucun client trouvé dans le cache de la base de données locale.'],
@@ -195,7 +196,7 @@ describe('clients and sales representatives', () => {
   });
 
   it('keeps the form and what was typed when the database refuses a second client without e-mail', async () => {
-    await openSection('Clients');
+    await openList('Clients');
     await find('[data-action="add-client"]').click();
     await fill('name', 'Bab Souk');
     await submitForm();
@@ -213,7 +214,7 @@ describe('clients and sales representatives', () => {
   });
 
   it('creates a representative at 12.5 % and assigns it to a client', async () => {
-    await openSection('Commerciaux');
+    await openList('Commerciaux');
     await find('[data-action="add-commercial"]').click();
     await fill('name', 'Karim Benali');
     await fill('ratePercent', '12.5');
@@ -225,7 +226,7 @@ describe('clients and sales representatives', () => {
     );
     expect(rep).toMatchObject({ commission_rate: 0.125, is_active: 1 });
 
-    await openSection('Clients');
+    await openList('Clients');
     await rowAction('Bab Souk', 'Modifier');
     await find('form [role="combobox"]').click();
     const options = await texts('[role="option"]');

@@ -7,7 +7,7 @@ import { By, Key, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
-import { choose, eventually, find, typeOver, WAIT_MS } from './support/page';
+import { choose, eventually, find, openSection, typeOver, WAIT_MS } from './support/page';
 
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
@@ -35,10 +35,6 @@ const SEED: [string, unknown[]][] = [
 ];
 
 type Row = Record<string, unknown>;
-
-async function openSection(app: App, section: string): Promise<void> {
-  await (await find(app, `button.nav-entry[data-section="${section}"]`)).click();
-}
 
 /** The labels of the open row menu, each with whether it is inert. */
 async function menuOf(app: App, rowSelector: string): Promise<[string, boolean][]> {
@@ -79,6 +75,7 @@ async function confirmDialog(app: App, number: string): Promise<void> {
     WAIT_MS,
   );
   await (await find(app, '.dialog .widget-button-primary')).click();
+  await app.driver.wait(async () => (await app.driver.findElements(By.css('.dialog'))).length === 0, WAIT_MS);
 }
 
 describe('the sales chain and the portfolio', () => {

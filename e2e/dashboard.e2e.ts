@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import type { App } from './support/app';
 import { CloudService } from './support/cloud';
+import { openSection } from './support/page';
 import { signIn, startOn, waitUntil } from './support/signIn';
 
 const WORKSPACE = 'ws-atlas-distribution';
@@ -143,7 +144,7 @@ describe('the dashboard on the demonstration data', () => {
       'the calendar to show the new place',
     );
 
-    await app.driver.findElement(By.css('.nav-entry[data-section="Portefeuille"]')).click();
+    await openSection(app, 'Portefeuille');
     await app.driver.findElement(By.css(`.portfolio-screen [data-tab="${held.method}"]`)).click();
     await app.driver
       .findElement(By.css('.portfolio-screen input[data-field="filter"]'))

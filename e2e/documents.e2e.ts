@@ -11,7 +11,7 @@ import { By, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
-import { choose, eventually, find, typeOver, WAIT_MS } from './support/page';
+import { choose, eventually, find, openSection, typeOver, WAIT_MS } from './support/page';
 
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
@@ -88,7 +88,7 @@ describe('an invoice from issue to credit note and print', () => {
   });
 
   it('issues an invoice from a picked product and two scans', async () => {
-    await (await find(app, 'button.nav-entry[data-section="Invoices"]')).click();
+    await openSection(app, 'Invoices');
     await (await find(app, '[data-screen="invoices"] [data-action="add"]')).click();
     await eventually(
       () =>

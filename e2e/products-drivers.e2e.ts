@@ -6,7 +6,7 @@ import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
-import { eventually, find, typeOver } from './support/page';
+import { eventually, find, openSection, typeOver } from './support/page';
 
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
@@ -33,9 +33,9 @@ function tableRows(app: App): Promise<string[][]> {
   );
 }
 
-/** Replaces a field's text the way a person does: select everything, then type over it. */
-async function openSection(app: App, section: 'Products' | 'Drivers'): Promise<void> {
-  await app.driver.findElement(By.css(`button.nav-entry[data-section="${section}"]`)).click();
+/** Opens the list of `section` and waits for its screen. */
+async function openList(app: App, section: 'Products' | 'Drivers'): Promise<void> {
+  await openSection(app, section);
   await find(app, section === 'Products' ? '.products-screen' : '.drivers-screen');
 }
 
@@ -72,7 +72,7 @@ describe('products and drivers', () => {
   });
 
   it('creates a product from the proposed form and finds it by a lower-case part of its SKU', async () => {
-    await openSection(app, 'Products');
+    await openList(app, 'Products');
     await app.driver.findElement(By.css('.products-screen .ui-header button')).click();
 
     const field = (name: string) => find(app, `.product-form input[name="${name}"]`);
@@ -116,7 +116,7 @@ describe('products and drivers', () => {
   });
 
   it('fills the search field with each scanned code, also the same code scanned again', async () => {
-    await openSection(app, 'Products');
+    await openList(app, 'Products');
     const search = app.driver.findElement(By.css('.products-screen input[type="search"]'));
     const searchText = () => valueOf(app, '.products-screen input[type="search"]');
 
@@ -140,7 +140,7 @@ describe('products and drivers', () => {
   });
 
   it('creates a driver with a phone of spaces, the form keeping its values when closed', async () => {
-    await openSection(app, 'Drivers');
+    await openList(app, 'Drivers');
     await app.driver.findElement(By.css('.drivers-screen .ui-header button')).click();
     const field = (name: string) => find(app, `.driver-form input[name="${name}"]`);
     await (await field('name')).sendKeys('Karim Bennani');

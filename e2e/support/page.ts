@@ -42,3 +42,23 @@ export async function choose(app: App, trigger: string, label: string): Promise<
   );
   await option.click();
 }
+
+/**
+ * Opens `section` from the sidebar and waits until it is the current one. A dialog or side panel left open
+ * by an earlier step would swallow the click; the failure then names that layer rather than the click.
+ */
+export async function openSection(app: App, section: string): Promise<void> {
+  const openLayer = (): Promise<string | null> =>
+    app.driver.executeScript<string | null>(
+      "return document.querySelector('.widget-backdrop')?.textContent.trim().slice(0, 200) ?? null",
+    );
+  const deadline = Date.now() + WAIT_MS;
+  let layer = await openLayer();
+  while (layer !== null && Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 50));
+    layer = await openLayer();
+  }
+  if (layer !== null) throw new Error(`cannot open ${section}: a modal layer is still open: "${layer}"`);
+  await (await find(app, `button.nav-entry[data-section="${section}"]`)).click();
+  await find(app, `button.nav-entry[data-section="${section}"][aria-current="page"]`);
+}
