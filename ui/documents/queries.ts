@@ -225,10 +225,10 @@ const LIST_FROM = `
        LEFT JOIN commerciaux cm ON cm.id = i.commercial_id
        LEFT JOIN invoices src ON src.id = i.converted_from_id
       ${LIST_WHERE}`;
-// Counting needs the client only for the search; without one the count reads the index alone.
+// The count reads the list index alone, the search included: the index carries the number and the
+// client, and the clients whose name matches are found once rather than joined row by row.
 function countFrom(query: ListQuery): string {
-  const client = query.filter.trim() === '' ? '' : ' LEFT JOIN clients c ON c.id = i.client_id';
-  return `FROM invoices i${client} ${LIST_WHERE}${searchClause(query)}`;
+  return `FROM invoices i ${LIST_WHERE}${searchClause(query)}`;
 }
 
 /** A LIKE pattern for `text` anywhere, its "%", "_" and "\" taken literally (with ESCAPE '\'). */
@@ -247,7 +247,10 @@ export interface ListQuery {
 function searchClause({ filter, searchDriver = false }: ListQuery): string {
   if (filter.trim() === '') return '';
   const driver = searchDriver ? " OR i.livreur_name LIKE $2 ESCAPE '\\'" : '';
-  return ` AND (i.invoice_number LIKE $2 ESCAPE '\\' OR c.name LIKE $2 ESCAPE '\\'${driver})`;
+  return (
+    ` AND (i.invoice_number LIKE $2 ESCAPE '\\'` +
+    ` OR i.client_id IN (SELECT id FROM clients WHERE name LIKE $2 ESCAPE '\\')${driver})`
+  );
 }
 
 function listValues(query: ListQuery): string[] {
