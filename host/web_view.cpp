@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "host/identity.h"
 #include "host/navigation.h"
@@ -11,6 +12,17 @@ namespace {
 
 std::string app_directory(const char* base) {
   return (std::filesystem::path(base) / identity::kApplicationId).string();
+}
+
+// Whether the machine has a graphics device to render with (a DRM render node). Without one, OpenGL is
+// emulated on the processor, and composited drawing through it costs tens of milliseconds a frame (a
+// list that shows its scroll bar stutters for seconds); drawing straight to the window does not.
+bool has_render_device() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer user_data) {
@@ -113,6 +125,9 @@ Result<WebKitWebView*> create_web_view(const WebViewOptions& options) {
 
   g_autoptr(WebKitSettings) settings = webkit_settings_new();
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (!has_render_device()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
