@@ -4,7 +4,7 @@
 // the previous rows stay. Loads can overlap (typing fast, a reload after a save) and only the newest may
 // land. A failed load keeps what the list showed and is logged under the screen's own text.
 
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 /** Rows read per statement. */
 export const PAGE_SIZE = 100;
@@ -73,7 +73,9 @@ export function useWindowedList<Row>(
     }
   }, []);
 
-  useEffect(() => {
+  // Before the paint rather than after it: a passive effect waits for the next frame, and that wait
+  // would come on top of every keystroke's read.
+  useLayoutEffect(() => {
     void reload();
   }, [reload, filter]);
 
