@@ -44,7 +44,7 @@ describe('a first start on a fresh profile', () => {
     expect(await app.waitForPage()).toBe('main');
     await app.driver.wait(() => existsSync(app.profile.database), 10_000);
     const rows = ledger(app);
-    expect(rows.map((row) => row.version)).toEqual([1, 2, 3, 4, 5]);
+    expect(rows.map((row) => row.version)).toEqual([1, 2, 3, 4, 5, 6]);
     expect(rows.every((row) => row.success === 1)).toBe(true);
   });
 

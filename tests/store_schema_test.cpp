@@ -229,7 +229,7 @@ TEST_F(SchemaTest, IndexesAndUniqueConstraints) {
       "c idx_invoices_commercial invoices(commercial_id)",
       "c idx_invoices_created_at invoices(created_at)",
       "c idx_invoices_doc_type invoices(document_type)",
-      "c idx_invoices_list invoices(document_type,created_at,id)",
+      "c idx_invoices_list invoices(document_type,created_at,id,invoice_number,client_id)",
       "c idx_invoices_status invoices(status)",
       "c idx_invoices_user invoices(user_id)",
       "c idx_invoices_workspace invoices(workspace_id)",
