@@ -272,7 +272,7 @@ TEST(DatabaseFile, UpgradeOfAnExistingFileKeepsACopyOfItsOldSchema) {
   {
     auto old = testing::open_connection(copy, /*read_only=*/true);
     ASSERT_NE(old, nullptr);
-    EXPECT_EQ(check_ledger(old->handle(), builtin_migrations()).pending, (std::vector<int64_t>{3, 4, 5}));
+    EXPECT_EQ(check_ledger(old->handle(), builtin_migrations()).pending, (std::vector<int64_t>{3, 4, 5, 6}));
   }
   const auto old_columns = columns_of(copy, "workspaces");
   EXPECT_EQ(std::count(old_columns.begin(), old_columns.end(), "cnss"), 0);

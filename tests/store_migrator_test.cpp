@@ -121,12 +121,14 @@ TEST_F(MigratorTest, RefusesLedgersItCannotTrust) {
     const char* modify;  // text appended to migration 3 in that list, or nullptr
     std::string expected;
   };
+  const size_t all = builtin_migrations().size();
   const Case cases[] = {
-      {"failed row", "UPDATE migration_ledger SET success = 0 WHERE version IN (2, 3)", 5, nullptr,
+      {"failed row", "UPDATE migration_ledger SET success = 0 WHERE version IN (2, 3)", all, nullptr,
        "migration 2 is partially applied; fix it and remove its row from the migration_ledger table"},
       {"version unknown to this build", "", 3, nullptr,
        "migration 4 was previously applied but is missing in the resolved migrations"},
-      {"text changed after release", "", 5, "\n", "migration 3 was previously applied but has been modified"},
+      {"text changed after release", "", all, "\n",
+       "migration 3 was previously applied but has been modified"},
   };
   for (const Case& c : cases) {
     TempDir dir;

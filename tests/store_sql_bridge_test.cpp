@@ -23,7 +23,8 @@ using SqlBridgeTest = BridgeTest;
 TEST_F(SqlBridgeTest, FirstLoadCreatesDirectoryFileAndMigratedSchema) {
   EXPECT_TRUE(std::filesystem::is_regular_file(config_dir_ / "local_erp.db"));
   EXPECT_EQ(rows("SELECT * FROM invoices"), Json::array());
-  EXPECT_EQ(rows("SELECT count(*) AS n FROM migration_ledger WHERE success"), Json::parse(R"([{"n":5}])"));
+  EXPECT_EQ(rows("SELECT count(*) AS n FROM migration_ledger WHERE success"),
+            Json::array({{{"n", builtin_migrations().size()}}}));
   // The reply of a load is the URL itself.
   EXPECT_EQ(bridge_.load({{"db", kDb}}).json(), R"("sqlite:local_erp.db")");
 }
@@ -278,7 +279,7 @@ TEST(SqlBridgeLoad, ConcurrentFirstLoadsMigrateOnce) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(reply(bridge.select({{"db", kDb}, {"query", "SELECT count(*) AS n FROM migration_ledger"}})),
-            Json::parse(R"([{"n":5}])"));
+            Json::array({{{"n", builtin_migrations().size()}}}));
 }
 
 }  // namespace
