@@ -33,7 +33,8 @@ TEST_F(SqlBridgeTest, LaterLoadsInTheProcessApplyNothing) {
   must("DELETE FROM migration_ledger WHERE version = 4");
   // Migration 4 would fail now (its columns exist); a later load must not even look.
   ASSERT_TRUE(bridge_.load({{"db", kDb}}).ok());
-  EXPECT_EQ(rows("SELECT count(*) AS n FROM migration_ledger"), Json::parse(R"([{"n":4}])"));
+  EXPECT_EQ(rows("SELECT count(*) AS n FROM migration_ledger"),
+            Json::array({{{"n", builtin_migrations().size() - 1}}}));
 }
 
 TEST(SqlBridgeLoad, FailedMigrationFailsEveryLoadUntilFixed) {
