@@ -182,8 +182,12 @@ function toPayment(row: Row): PortfolioPayment {
  * invoice soft-deleted since keeps its number here until synchronisation removes it with its payments.
  */
 export async function loadPortfolioPayments(workspaceId: string): Promise<PortfolioPayment[]> {
+  // Only the columns a payment is read from: the dashboard loads every cheque and bill at start, and
+  // the reply's size is most of what that costs.
   const rows = await select<Row>(
-    `SELECT p.*, i.invoice_number, c.name AS client_name, c.email AS client_email
+    `SELECT p.id, p.invoice_id, p.client_id, p.amount, p.currency, p.method, p.status, p.cheque_number,
+            p.bank_name, p.drawer_name, p.due_date, p.deposit_status, p.created_at,
+            i.invoice_number, c.name AS client_name, c.email AS client_email
        FROM payments p
        LEFT JOIN invoices i ON i.id = p.invoice_id
        LEFT JOIN clients c ON c.id = p.client_id
