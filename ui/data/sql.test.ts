@@ -1,5 +1,6 @@
 // The data layer against the real SQL bridge (the host's command table behind the stdio harness).
 
+import { readdirSync } from 'node:fs';
 import { mkdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -40,7 +41,10 @@ describe.skipIf(!hasHarness)('shared handle over a fresh configuration directory
       select<{ count: number }>('SELECT COUNT(*) AS count FROM migration_ledger'),
       select<{ count: number }>('SELECT COUNT(*) AS count FROM clients'),
     ]);
-    expect(ledger).toEqual([{ count: 5 }]);
+    const migrations = readdirSync(new URL('../../store/migrations', import.meta.url)).filter((name) =>
+      name.endsWith('.sql'),
+    );
+    expect(ledger).toEqual([{ count: migrations.length }]);
     expect(clients).toEqual([{ count: 0 }]);
     await select('SELECT 1');
     expect(harness.loadCount()).toBe(1);
