@@ -216,9 +216,29 @@ async function painted(app: App): Promise<void> {
   await settle();
 }
 
+// The engine's screenshot waits for the page's next paint. Drawn without compositing (a machine with no
+// graphics device, as here), a page at rest never paints again, so while the picture is taken a pixel in
+// the corner changes by an invisible 1 % on every frame.
+const KEEP_PAINTING = `
+  const dot = document.createElement('div');
+  dot.id = 'screenshot-paint';
+  dot.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none';
+  document.body.append(dot);
+  const tick = () => {
+    if (!dot.isConnected) return;
+    dot.style.opacity = dot.style.opacity === '0.01' ? '0' : '0.01';
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);`;
+
 async function save(app: App, folder: string, index: number, name: string): Promise<void> {
-  const png = await app.driver.takeScreenshot();
-  writeFileSync(join(folder, `${String(index).padStart(2, '0')}-${name}.png`), png, 'base64');
+  await app.driver.executeScript(KEEP_PAINTING);
+  try {
+    const png = await app.driver.takeScreenshot();
+    writeFileSync(join(folder, `${String(index).padStart(2, '0')}-${name}.png`), png, 'base64');
+  } finally {
+    await app.driver.executeScript("document.getElementById('screenshot-paint')?.remove()");
+  }
 }
 
 describe.each(VARIANTS)('screens in $lang, $theme', ({ lang, theme }) => {
