@@ -7,6 +7,7 @@
 #include <ctime>
 #include <exception>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -403,18 +404,25 @@ std::string upsert_sql(const char* table, const std::vector<const char*>& column
          ") ON CONFLICT (id) DO UPDATE SET " + updates;
 }
 
-// Stores one received kind, kind rows in the order received; `refer` ensures what a row refers to.
+// Per table, the ids of rows changed here while the request was out (see edited_during_request).
+using KeptRows = std::map<std::string, std::set<std::string>>;
+
+// Stores one received kind, kind rows in the order received; `refer` ensures what a row refers to. A row
+// in `kept` is left as it is here.
 void store_kind(sqlite3* db, const Json& changes, const char* key, const char* table,
                 const std::vector<const char*>& columns, const std::string& timestamp,
-                Placeholders& placeholders, const std::function<void(const Json&)>& refer,
+                Placeholders& placeholders, const KeptRows& kept,
+                const std::function<void(const Json&)>& refer,
                 const std::function<Json(const char* column, const Json& row)>& value_of = nullptr) {
   auto rows = changes.find(key);
   if (rows == changes.end() || !rows->is_array() || rows->empty()) return;
   const bool tracked = std::string(table) != "users";
+  const auto kept_here = kept.find(table);
   Batch batch(db);
   Statement upsert = prepare(db, upsert_sql(table, columns, tracked));
   for (const Json& row : *rows) {
     if (!row.is_object()) continue;
+    if (kept_here != kept.end() && kept_here->second.count(text_of(row, "id")) > 0) continue;
     if (refer) refer(row);
     for (size_t i = 0; i < columns.size(); ++i) {
       if (value_of) {
@@ -522,15 +530,54 @@ void gather(sqlite3* db, const char* table, store::JsonWriter& writer, Snapshot*
   writer.end_array();
 }
 
+// The condition that a row still holds exactly what was sent: each column of the snapshot compared with
+// parameter 3 onwards (1 and 2 are left to the statement).
+std::string as_sent_clause(const Snapshot& snapshot) {
+  std::string match;
+  for (size_t i = 0; i < snapshot.columns.size(); ++i) {
+    match += " AND " + quoted(snapshot.columns[i]) + " IS ?" + std::to_string(i + 3);
+  }
+  return match;
+}
+
+// The rows changed here while the request was out: dirty now, and not as they were sent (or not sent at
+// all). The service has not seen those edits, so what it returns for such a row is older than the row;
+// storing it would lose the edit. They stay as they are, dirty, for the next run.
+std::set<std::string> edited_during_request(sqlite3* db, const SentTable& table, const Snapshot& snapshot) {
+  std::set<std::string> edited;
+  Statement dirty = prepare(db, std::string("SELECT id FROM ") + table.table + " WHERE is_dirty = 1");
+  while (sqlite3_step(dirty.get()) == SQLITE_ROW) {
+    if (const unsigned char* id = sqlite3_column_text(dirty.get(), 0))
+      edited.emplace(reinterpret_cast<const char*>(id));
+  }
+  if (edited.empty() || snapshot.rows.empty()) return edited;
+  Statement as_sent =
+      prepare(db, std::string("SELECT 1 FROM ") + table.table + " WHERE id = ?2" + as_sent_clause(snapshot));
+  for (const SnapshotRow& row : snapshot.rows) {
+    if (edited.count(row.id) == 0) continue;
+    bind_text(as_sent, 2, row.id);
+    for (size_t i = 0; i < row.cells.size(); ++i) bind_cell(as_sent, static_cast<int>(i + 3), row.cells[i]);
+    if (sqlite3_step(as_sent.get()) == SQLITE_ROW) edited.erase(row.id);
+    sqlite3_reset(as_sent.get());
+    sqlite3_clear_bindings(as_sent.get());
+  }
+  return edited;
+}
+
+// Whether the service's answer holds a row `id` of kind `key`.
+bool received(const Json& changes, const char* key, const std::string& id) {
+  const auto rows = changes.find(key);
+  if (rows == changes.end() || !rows->is_array()) return false;
+  return std::any_of(rows->begin(), rows->end(),
+                     [&](const Json& row) { return row.is_object() && text_of(row, "id") == id; });
+}
+
 // Marks sent rows clean and removes sent deletions. A row is cleaned only while it still holds exactly
 // what was sent, so an edit made during the request stays dirty for the next run.
 void clean(sqlite3* db, const SentTable& table, const Snapshot& snapshot, const std::string& timestamp,
            const SyncRun& run) {
   if (snapshot.rows.empty()) return;
-  std::string match;
-  for (size_t i = 0; i < snapshot.columns.size(); ++i) {
-    match += " AND " + quoted(snapshot.columns[i]) + " IS ?" + std::to_string(i + 3);
-  }
+  const std::string match = as_sent_clause(snapshot);
   Batch batch(db);
   Statement mark = prepare(db, std::string("UPDATE ") + table.table +
                                    " SET is_dirty = 0, last_synced_at = ?1 WHERE id = ?2" + match);
@@ -660,17 +707,29 @@ Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
   const Json& changes = *changes_it;
   progress(50, "Applying server modifications to local database...");
 
+  KeptRows kept;
+  for (size_t i = 0; i < std::size(kSentTables); ++i) {
+    std::set<std::string> edited = edited_during_request(db, kSentTables[i], snapshots[i]);
+    for (const std::string& id : edited) {
+      if (run.note && received(changes, kSentTables[i].key, id)) {
+        run.note(std::string("[Sync] ") + kSentTables[i].noun + " " + id +
+                 " was changed here during this run; the local version is kept and sent next time.");
+      }
+    }
+    if (!edited.empty()) kept.emplace(kSentTables[i].table, std::move(edited));
+  }
+
   Placeholders ensure(db, run);
   auto ref = [](const Json& row, const char* member) { return text_of(row, member); };
-  store_kind(db, changes, "users", "users", kUsers, timestamp, ensure, nullptr);
-  store_kind(db, changes, "commerciaux", "commerciaux", kCommerciaux, timestamp, ensure, nullptr);
-  store_kind(db, changes, "livreurs", "livreurs", kLivreurs, timestamp, ensure, nullptr);
-  store_kind(db, changes, "clients", "clients", kClients, timestamp, ensure, [&](const Json& row) {
+  store_kind(db, changes, "users", "users", kUsers, timestamp, ensure, kept, nullptr);
+  store_kind(db, changes, "commerciaux", "commerciaux", kCommerciaux, timestamp, ensure, kept, nullptr);
+  store_kind(db, changes, "livreurs", "livreurs", kLivreurs, timestamp, ensure, kept, nullptr);
+  store_kind(db, changes, "clients", "clients", kClients, timestamp, ensure, kept, [&](const Json& row) {
     ensure.user(ref(row, "user_id"));
     ensure.representative(ref(row, "commercial_id"));
   });
-  store_kind(db, changes, "products", "products", kProducts, timestamp, ensure, nullptr);
-  store_kind(db, changes, "invoices", "invoices", kInvoices, timestamp, ensure, [&](const Json& row) {
+  store_kind(db, changes, "products", "products", kProducts, timestamp, ensure, kept, nullptr);
+  store_kind(db, changes, "invoices", "invoices", kInvoices, timestamp, ensure, kept, [&](const Json& row) {
     ensure.user(ref(row, "user_id"));
     ensure.client(ref(row, "client_id"));
     ensure.representative(ref(row, "commercial_id"));
@@ -680,15 +739,15 @@ Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
       if (ref(row, member) != ref(row, "id")) ensure.invoice(ref(row, member));
     }
   });
-  store_kind(db, changes, "lineItems", "line_items", kLineItems, timestamp, ensure,
+  store_kind(db, changes, "lineItems", "line_items", kLineItems, timestamp, ensure, kept,
              [&](const Json& row) { ensure.invoice(ref(row, "invoice_id")); });
-  store_kind(db, changes, "payments", "payments", kPayments, timestamp, ensure, [&](const Json& row) {
+  store_kind(db, changes, "payments", "payments", kPayments, timestamp, ensure, kept, [&](const Json& row) {
     ensure.invoice(ref(row, "invoice_id"));
     ensure.client(ref(row, "client_id"));
     ensure.user(ref(row, "user_id"));
     ensure.representative(ref(row, "commercial_id"));
   });
-  store_kind(db, changes, "workspaces", "workspaces", kWorkspaces, timestamp, ensure, nullptr,
+  store_kind(db, changes, "workspaces", "workspaces", kWorkspaces, timestamp, ensure, kept, nullptr,
              workspace_value);
 
   progress(75, "Cleaning local database logs...");

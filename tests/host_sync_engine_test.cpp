@@ -237,6 +237,32 @@ TEST_F(SyncEngineTest, ARowEditedWhileTheRequestIsInFlightStaysDirty) {
   EXPECT_EQ(sent[1]["changes"]["clients"][0]["phone"], "0600");
 }
 
+// The service answers with rows it had before this run's edits reached it: a row sent dirty takes the
+// service's version, while rows edited during the request (one sent, one clean until then) keep the edit.
+TEST_F(SyncEngineTest, ARowEditedWhileTheRequestIsInFlightKeepsTheEditOverTheReceivedVersion) {
+  add_client("sent");
+  add_client("edited-sent");
+  add_client("edited-clean", 0);
+  const auto received = Json::parse(R"({"clients":[
+      {"id":"sent","user_id":"u1","workspace_id":"ws-1","name":"Cloud","email":"a@x.ma","phone":"cloud","created_at":"t","updated_at":"t"},
+      {"id":"edited-sent","user_id":"u1","workspace_id":"ws-1","name":"Cloud","email":"b@x.ma","phone":"cloud","created_at":"t","updated_at":"t"},
+      {"id":"edited-clean","user_id":"u1","workspace_id":"ws-1","name":"Cloud","email":"c@x.ma","phone":"cloud","created_at":"t","updated_at":"t"}]})");
+  ASSERT_TRUE(
+      sync(ok(received), [&] {
+        must("UPDATE clients SET phone = 'typed', is_dirty = 1 WHERE id IN ('edited-sent', 'edited-clean')");
+      }).ok());
+  EXPECT_EQ(rows("SELECT id, name, phone, is_dirty FROM clients ORDER BY id"), Json::parse(R"([
+      {"id":"edited-clean","name":"Client edited-clean","phone":"typed","is_dirty":1},
+      {"id":"edited-sent","name":"Client edited-sent","phone":"typed","is_dirty":1},
+      {"id":"sent","name":"Cloud","phone":"cloud","is_dirty":0}])"));
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                "[Sync] Client edited-clean was changed here during this run; the local version is kept "
+                "and sent next time.",
+                "[Sync] Client edited-sent was changed here during this run; the local version is kept "
+                "and sent next time."}));
+}
+
 TEST_F(SyncEngineTest, ADeletedClientStillReferencedStaysHiddenIsNotSentAgainAndGoesWithItsDocuments) {
   add_client("c1");
   must(
