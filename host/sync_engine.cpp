@@ -540,15 +540,22 @@ std::string as_sent_clause(const Snapshot& snapshot) {
   return match;
 }
 
-// The rows changed here while the request was out: dirty now, and not as they were sent (or not sent at
-// all). The service has not seen those edits, so what it returns for such a row is older than the row;
-// storing it would lose the edit. They stay as they are, dirty, for the next run.
-std::set<std::string> edited_during_request(sqlite3* db, const SentTable& table, const Snapshot& snapshot) {
+// The received rows of `table` that were changed here while the request was out: dirty now, and not as
+// they were sent (or not sent at all). The service has not seen those edits, so what it returns for such a
+// row is older than the row; storing it would lose the edit. They stay as they are, dirty, for the next run.
+std::set<std::string> edited_during_request(sqlite3* db, const SentTable& table, const Snapshot& snapshot,
+                                            const Json& changes) {
   std::set<std::string> edited;
-  Statement dirty = prepare(db, std::string("SELECT id FROM ") + table.table + " WHERE is_dirty = 1");
-  while (sqlite3_step(dirty.get()) == SQLITE_ROW) {
-    if (const unsigned char* id = sqlite3_column_text(dirty.get(), 0))
-      edited.emplace(reinterpret_cast<const char*>(id));
+  const auto rows = changes.find(table.key);
+  if (rows == changes.end() || !rows->is_array() || rows->empty()) return edited;
+  Statement dirty =
+      prepare(db, std::string("SELECT 1 FROM ") + table.table + " WHERE id = ?1 AND is_dirty = 1");
+  for (const Json& row : *rows) {
+    if (!row.is_object()) continue;
+    const std::string id = text_of(row, "id");
+    bind_text(dirty, 1, id);
+    if (sqlite3_step(dirty.get()) == SQLITE_ROW) edited.insert(id);
+    sqlite3_reset(dirty.get());
   }
   if (edited.empty() || snapshot.rows.empty()) return edited;
   Statement as_sent =
@@ -562,14 +569,6 @@ std::set<std::string> edited_during_request(sqlite3* db, const SentTable& table,
     sqlite3_clear_bindings(as_sent.get());
   }
   return edited;
-}
-
-// Whether the service's answer holds a row `id` of kind `key`.
-bool received(const Json& changes, const char* key, const std::string& id) {
-  const auto rows = changes.find(key);
-  if (rows == changes.end() || !rows->is_array()) return false;
-  return std::any_of(rows->begin(), rows->end(),
-                     [&](const Json& row) { return row.is_object() && text_of(row, "id") == id; });
 }
 
 // Marks sent rows clean and removes sent deletions. A row is cleaned only while it still holds exactly
@@ -709,9 +708,9 @@ Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
 
   KeptRows kept;
   for (size_t i = 0; i < std::size(kSentTables); ++i) {
-    std::set<std::string> edited = edited_during_request(db, kSentTables[i], snapshots[i]);
+    std::set<std::string> edited = edited_during_request(db, kSentTables[i], snapshots[i], changes);
     for (const std::string& id : edited) {
-      if (run.note && received(changes, kSentTables[i].key, id)) {
+      if (run.note) {
         run.note(std::string("[Sync] ") + kSentTables[i].noun + " " + id +
                  " was changed here during this run; the local version is kept and sent next time.");
       }
