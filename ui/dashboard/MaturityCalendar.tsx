@@ -9,12 +9,13 @@ import { useMemo, useState } from 'preact/hooks';
 
 import { formatAmount, formatMoney } from '../common/money';
 import { VirtualTable } from '../common/VirtualTable';
-import { type Dictionary, useLanguage } from '../i18n/language';
+import { useLanguage } from '../i18n/language';
 import { type RowAction, RowActionsMenu } from '../widgets/RowActionsMenu';
 import { toast } from '../widgets/toast';
 import { complianceText, drawerText, dueDateText } from './display';
 import type { Language } from '../data/settings';
 import { type DepositStatus, transitionsFrom } from '../payments/model';
+import { DepositStatusBadge } from '../payments/StatusBadge';
 import {
   assignBuckets,
   type Bucket,
@@ -38,19 +39,6 @@ const NO_PAYMENTS: readonly CalendarPayment[] = [];
 
 /** The table grows with its rows up to this many, then scrolls. */
 const VISIBLE_ROWS = 8;
-
-const STATUS_BADGES: Record<string, { key: keyof Dictionary; tone: string }> = {
-  PORTEFEUILLE: { key: 'statusInWallet', tone: 'grey' },
-  REMIS_ENCAISSEMENT: { key: 'statusSubmitted', tone: 'amber' },
-  ENCAISSE: { key: 'statusCollected', tone: 'green' },
-  IMPAYE: { key: 'statusUnpaid', tone: 'red' },
-};
-
-function StatusBadge(props: { status: string; t: Dictionary }): JSX.Element | null {
-  const badge = STATUS_BADGES[props.status];
-  if (badge === undefined) return null;
-  return <span class={`ui-badge ui-badge-${badge.tone}`}>{props.t[badge.key]}</span>;
-}
 
 /** The moves the row's place allows (in the calendar's wording), then the way to its invoice. */
 function rowActions(
@@ -206,7 +194,7 @@ export function MaturityCalendar(props: MaturityCalendarProps): JSX.Element {
               <td>
                 <span class="dashboard-cell-main">{dueDateText(payment.dueDate, texts)}</span>
                 <span class="dashboard-cell-sub">
-                  <StatusBadge status={payment.depositStatus} t={t} />
+                  <DepositStatusBadge status={payment.depositStatus} t={t} />
                 </span>
               </td>
               <td class="is-numeric dashboard-amount">{formatAmount(payment.amount)}</td>

@@ -32,18 +32,8 @@ import {
   visiblePayments,
 } from './model';
 import { portfolioMenuPlacement } from './placement';
+import { DEPOSIT_STATUS_LOOK, DepositStatusBadge } from './StatusBadge';
 import { PORTFOLIO_TEXTS } from './texts';
-
-/** The dictionary's name of each place, and the colour of its badge. */
-const STATUS_LOOK: Readonly<Record<DepositStatus, { key: DictionaryKey; tone: string }>> = {
-  PORTEFEUILLE: { key: 'statusInWallet', tone: 'grey' },
-  REMIS_ENCAISSEMENT: { key: 'statusSubmitted', tone: 'amber' },
-  ENCAISSE: { key: 'statusCollected', tone: 'green' },
-  IMPAYE: { key: 'statusUnpaid', tone: 'red' },
-};
-
-const lookOf = (status: string) =>
-  STATUS_LOOK[status as DepositStatus] as (typeof STATUS_LOOK)[DepositStatus] | undefined;
 
 /** The four totals: title, description and the place they add up. */
 const TOTAL_CARDS: readonly { status: DepositStatus; title: DictionaryKey; description: DictionaryKey }[] = [
@@ -108,7 +98,7 @@ export function PortfolioSection(inputs: SectionInputs): JSX.Element {
   const statusOptions = useMemo<SelectOption[]>(
     () => [
       { value: 'ALL', label: t.allStatuses },
-      ...DEPOSIT_STATUSES.map((code) => ({ value: code, label: t[STATUS_LOOK[code].key] })),
+      ...DEPOSIT_STATUSES.map((code) => ({ value: code, label: t[DEPOSIT_STATUS_LOOK[code].key] })),
     ],
     [t],
   );
@@ -160,7 +150,7 @@ export function PortfolioSection(inputs: SectionInputs): JSX.Element {
         {TOTAL_CARDS.map((card) => (
           <section
             key={card.status}
-            class={`portfolio-total portfolio-total-${STATUS_LOOK[card.status].tone}${card.status === 'IMPAYE' ? ' is-danger' : ''}`}
+            class={`portfolio-total portfolio-total-${DEPOSIT_STATUS_LOOK[card.status].tone}${card.status === 'IMPAYE' ? ' is-danger' : ''}`}
             data-total={card.status}
           >
             <h3>{t[card.title]}</h3>
@@ -227,7 +217,6 @@ export function PortfolioSection(inputs: SectionInputs): JSX.Element {
         emptyText={loading && payments.length === 0 ? texts.loading : texts.empty}
         renderCells={(payment) => {
           const overdue = isOverdue(payment, now);
-          const look = lookOf(payment.depositStatus);
           return (
             <>
               <td class="portfolio-number">{payment.chequeNumber || texts.noNumber}</td>
@@ -252,11 +241,7 @@ export function PortfolioSection(inputs: SectionInputs): JSX.Element {
                 </div>
               </td>
               <td>
-                {look !== undefined && (
-                  <span class={`ui-badge ui-badge-${look.tone}`} data-status={payment.depositStatus}>
-                    {t[look.key]}
-                  </span>
-                )}
+                <DepositStatusBadge status={payment.depositStatus} t={t} />
               </td>
               <td class="is-numeric">{amountText(payment.amount)}</td>
               <td class="portfolio-actions">
