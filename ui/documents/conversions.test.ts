@@ -5,32 +5,15 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { createIds } from '../data/ids';
-import { execute, resetSharedHandle, select } from '../data/sql';
+import { execute, select } from '../data/sql';
 import { businessDate, businessDateIn14Days } from '../data/time';
-import { type Harness, harnessAvailable, startHarness } from '../testing/harness';
-import { MemoryStorage } from '../testing/memoryStorage';
-import {
-  blankLine,
-  conversionsOf,
-  DELIVERY_NOTE_TO_INVOICE,
-  type DocumentLine,
-  PRO_FORMA_TO_INVOICE,
-  quoteConversion,
-} from './model';
+import { clearDocuments, line, startWithWorkspace } from '../testing/documentFixtures';
+import { type Harness, harnessAvailable } from '../testing/harness';
+import { conversionsOf, DELIVERY_NOTE_TO_INVOICE, PRO_FORMA_TO_INVOICE, quoteConversion } from './model';
 import { deleteDocument, deriveDocument, saveDocument } from './queries';
 import type { DocumentTypeCode } from './types';
 
 type Row = Record<string, unknown>;
-
-const line = (sku: string, quantity: number, unitPrice: number, vatRate = 0.2): DocumentLine => ({
-  ...blankLine(),
-  productId: `prod-${sku}`,
-  description: `Article ${sku}`,
-  sku,
-  quantity,
-  unitPrice,
-  vatRate,
-});
 
 const header = async (id: string) =>
   (await select<Row>('SELECT * FROM invoices WHERE id = $1', [id]))[0] as Row;
@@ -88,15 +71,7 @@ describe.skipIf(!harnessAvailable())('conversions against the SQL bridge', () =>
   const now = "datetime('now')";
 
   beforeAll(async () => {
-    resetSharedHandle();
-    harness = await startHarness();
-    Object.assign(window, { localStorage: new MemoryStorage({ active_workspace_id: 'ws-1' }) });
-    await execute(
-      `INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('ws-1', 'Atlas', ${now}, ${now})`,
-    );
-    await execute(
-      `INSERT INTO users (id, email, created_at, updated_at) VALUES ('user-1', 'a@x.ma', ${now}, ${now})`,
-    );
+    harness = await startWithWorkspace();
     await execute(
       `INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)
        VALUES ('client-1', 'user-1', 'ws-1', 'Épicerie Atlas', 'atlas@x.ma', ${now}, ${now})`,
@@ -107,11 +82,7 @@ describe.skipIf(!harnessAvailable())('conversions against the SQL bridge', () =>
     );
   });
   afterAll(() => harness.stop());
-  beforeEach(async () => {
-    await execute('DELETE FROM payments');
-    await execute('DELETE FROM line_items');
-    await execute('DELETE FROM invoices');
-  });
+  beforeEach(clearDocuments);
 
   const copiedLines = [
     {

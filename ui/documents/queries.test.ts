@@ -4,10 +4,10 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { createIds } from '../data/ids';
-import { execute, resetSharedHandle, select } from '../data/sql';
-import { type Harness, harnessAvailable, startHarness } from '../testing/harness';
-import { MemoryStorage } from '../testing/memoryStorage';
-import { blankLine, CREDIT_NOTE_FROM_INVOICE, type DocumentDraft, type DocumentLine } from './model';
+import { execute, select } from '../data/sql';
+import { clearDocuments, line, startWithWorkspace } from '../testing/documentFixtures';
+import { type Harness, harnessAvailable } from '../testing/harness';
+import { CREDIT_NOTE_FROM_INVOICE, type DocumentDraft } from './model';
 import {
   checkPriceAnomaly,
   countDocuments,
@@ -22,16 +22,6 @@ import {
 
 const now = "datetime('now')";
 type Row = Record<string, unknown>;
-
-const line = (sku: string, quantity: number, unitPrice: number, vatRate = 0.2): DocumentLine => ({
-  ...blankLine(),
-  productId: `prod-${sku}`,
-  description: `Article ${sku}`,
-  sku,
-  quantity,
-  unitPrice,
-  vatRate,
-});
 
 const draft = (fields: Partial<DocumentDraft> = {}): DocumentDraft => ({
   type: 'FACTURE',
@@ -74,15 +64,7 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
   let harness: Harness;
 
   beforeAll(async () => {
-    resetSharedHandle();
-    harness = await startHarness();
-    Object.assign(window, { localStorage: new MemoryStorage({ active_workspace_id: 'ws-1' }) });
-    await execute(
-      `INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('ws-1', 'Atlas', ${now}, ${now})`,
-    );
-    await execute(
-      `INSERT INTO users (id, email, created_at, updated_at) VALUES ('user-1', 'a@x.ma', ${now}, ${now})`,
-    );
+    harness = await startWithWorkspace();
     for (const [id, name] of [
       ['client-1', 'Épicerie Atlas'],
       ['client-2', 'Bazar du Sud'],
@@ -96,9 +78,7 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
   });
   afterAll(() => harness.stop());
   beforeEach(async () => {
-    await execute('DELETE FROM payments');
-    await execute('DELETE FROM line_items');
-    await execute('DELETE FROM invoices');
+    await clearDocuments();
     await execute('DELETE FROM products');
   });
 
