@@ -66,9 +66,10 @@ bool upgrade_auth_tables(sqlite3* db, char** message) {
   std::string sql;
   if (lacks("sign_ins", "hash")) sql += "DROP TABLE sign_ins;";
   if (lacks("access_tokens", "last_used_ms")) {
-    sql += "ALTER TABLE access_tokens ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;"
-           "UPDATE access_tokens SET last_used_ms = " +
-           std::to_string(now_ms()) + ";";
+    sql +=
+        "ALTER TABLE access_tokens ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;"
+        "UPDATE access_tokens SET last_used_ms = " +
+        std::to_string(now_ms()) + ";";
   }
   if (lacks("accounts", "password")) sql += "ALTER TABLE accounts ADD COLUMN password TEXT;";
   return sql.empty() || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, message) == SQLITE_OK;
@@ -80,7 +81,8 @@ Status make_private(const std::filesystem::path& file) {
   std::error_code failure;
   if (!file.has_parent_path()) return make_private(std::filesystem::absolute(file));
   std::filesystem::create_directories(file.parent_path(), failure);
-  if (failure) return Status::failure("cannot create " + file.parent_path().string() + ": " + failure.message());
+  if (failure)
+    return Status::failure("cannot create " + file.parent_path().string() + ": " + failure.message());
   if (::chmod(file.parent_path().c_str(), 0700) != 0) {
     return Status::failure("cannot restrict " + file.parent_path().string() + ": " + g_strerror(errno));
   }

@@ -34,8 +34,10 @@ int usage(const char* problem) {
   std::fprintf(
       stderr,
       "zellivant-cloud: %s\n"
-      "usage: zellivant-cloud [--listen ADDRESS] [--port N] [--host NAME]... [--tls-cert FILE --tls-key FILE]\n"
-      "                       [--data DIR] [--demo] [--demo-password TEXT] [--approve-all] [--port-file FILE]\n"
+      "usage: zellivant-cloud [--listen ADDRESS] [--port N] [--host NAME]... [--tls-cert FILE --tls-key "
+      "FILE]\n"
+      "                       [--data DIR] [--demo] [--demo-password TEXT] [--approve-all] [--port-file "
+      "FILE]\n"
       "                       [--answer-delay MS]\n"
       "       zellivant-cloud [--data DIR] --add-account EMAIL [--name NAME]\n"
       "  --listen ADDRESS   IP address to listen on (default 127.0.0.1: this machine only)\n"
@@ -87,7 +89,8 @@ std::string read_password() {
 int add_account(zellivant::cloud::CloudStore& store, const std::string& email, const std::string& name) {
   const std::string password = read_password();
   if (password.size() < kShortestPassword) {
-    std::fprintf(stderr, "zellivant-cloud: the password must have at least %zu characters\n", kShortestPassword);
+    std::fprintf(stderr, "zellivant-cloud: the password must have at least %zu characters\n",
+                 kShortestPassword);
     return 1;
   }
   const zellivant::cloud::Account account = store.create_account(name, email);

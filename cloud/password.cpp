@@ -63,7 +63,8 @@ std::string hash_password(const std::string& password, unsigned iterations) {
 bool verify_password(const std::string& password, const std::string& stored) {
   gchar** parts = g_strsplit(stored.c_str(), "$", 0);
   const bool shaped = g_strv_length(parts) == 4 && std::string(parts[0]) == kScheme;
-  std::string count = shaped ? parts[1] : "", salt = shaped ? parts[2] : "", expected = shaped ? parts[3] : "";
+  std::string count = shaped ? parts[1] : "", salt = shaped ? parts[2] : "",
+              expected = shaped ? parts[3] : "";
   g_strfreev(parts);
   if (!shaped || count.empty() || count.size() > 8 || !is_base64(salt) || !is_base64(expected)) return false;
   for (char c : count) {

@@ -69,6 +69,16 @@ void respond_error(SoupServerMessage* message, unsigned status, const std::strin
   respond_json(message, status, Json{{"error", text}}.dump());
 }
 
+// Timers run on the context the server was made on (the thread's own in tests and benchmarks).
+GSource* add_timeout(unsigned ms, GSourceFunc function, gpointer data, GDestroyNotify destroy) {
+  GSource* source = g_timeout_source_new(ms);
+  g_source_set_callback(source, function, data, destroy);
+  GMainContext* context = g_main_context_ref_thread_default();
+  g_source_attach(source, context);
+  g_main_context_unref(context);
+  return source;
+}
+
 // A refusal made on the headers alone. libsoup would still read the whole body before answering, so the
 // connection is taken over: the answer is written, the sending side shut, and the connection closed a
 // little later (closing at once with unread data would reset it and could lose the answer).
@@ -96,8 +106,8 @@ void refuse_before_body(SoupServerMessage* message, unsigned status, const std::
         auto* answer = static_cast<EarlyAnswer*>(held);
         g_output_stream_write_all_finish(G_OUTPUT_STREAM(out), result, nullptr, nullptr);
         if (answer->socket != nullptr) g_socket_shutdown(answer->socket, FALSE, TRUE, nullptr);
-        g_timeout_add_full(
-            G_PRIORITY_DEFAULT, kLingerAfterRefusalMs,
+        g_source_unref(add_timeout(
+            kLingerAfterRefusalMs,
             +[](gpointer held) -> gboolean {
               auto* answer = static_cast<EarlyAnswer*>(held);
               g_io_stream_close(answer->stream, nullptr, nullptr);
@@ -106,7 +116,7 @@ void refuse_before_body(SoupServerMessage* message, unsigned status, const std::
               delete answer;
               return G_SOURCE_REMOVE;
             },
-            answer, nullptr);
+            answer, nullptr));
       },
       answer);
 }
@@ -231,23 +241,24 @@ void respond_bad_link(SoupServerMessage* message) {
 // wait, so a timer shuts the socket down unless the next request's headers arrive first.
 constexpr const char* kIdleTimerKey = "zellivant-idle-timer";
 
-void stop_watching_idle(GSocket* socket) {
-  const guint timer = GPOINTER_TO_UINT(g_object_steal_data(G_OBJECT(socket), kIdleTimerKey));
-  if (timer != 0) g_source_remove(timer);
-}
+void stop_watching_idle(GSocket* socket) { g_object_set_data(G_OBJECT(socket), kIdleTimerKey, nullptr); }
 
+// The timer belongs to the socket: it goes when the socket goes.
 void watch_idle(GSocket* socket, unsigned seconds) {
-  stop_watching_idle(socket);
-  const guint timer = g_timeout_add_seconds_full(
-      G_PRIORITY_DEFAULT, seconds,
+  GSource* timer = add_timeout(
+      seconds * 1000,
       +[](gpointer held) -> gboolean {
         auto* socket = static_cast<GSocket*>(held);
-        g_object_steal_data(G_OBJECT(socket), kIdleTimerKey);
         if (!g_socket_is_closed(socket)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+        stop_watching_idle(socket);
         return G_SOURCE_REMOVE;
       },
-      g_object_ref(socket), g_object_unref);
-  g_object_set_data(G_OBJECT(socket), kIdleTimerKey, GUINT_TO_POINTER(timer));
+      socket, nullptr);
+  g_object_set_data_full(
+      G_OBJECT(socket), kIdleTimerKey, timer, +[](gpointer source) {
+        g_source_destroy(static_cast<GSource*>(source));
+        g_source_unref(static_cast<GSource*>(source));
+      });
 }
 
 }  // namespace
@@ -266,17 +277,17 @@ CloudServer::CloudServer(CloudStore& store, ServerOptions options)
       server_(soup_server_new("server-header", "zellivant-cloud", nullptr)) {
   soup_server_add_early_handler(server_, nullptr, &CloudServer::screen, this, nullptr);
   soup_server_add_handler(server_, nullptr, &CloudServer::handle, this, nullptr);
-  g_signal_connect(server_, "request-started",
-                   G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer self) {
-                     auto* started = new int64_t(g_get_monotonic_time());
-                     g_object_set_data_full(G_OBJECT(message), kStartKey, started,
-                                            [](gpointer p) { delete static_cast<int64_t*>(p); });
-                     // A silent peer, while a request's headers or body are awaited.
-                     if (GSocket* socket = soup_server_message_get_socket(message)) {
-                       g_socket_set_timeout(socket, static_cast<CloudServer*>(self)->options_.idle_timeout_seconds);
-                     }
-                   }),
-                   this);
+  g_signal_connect(
+      server_, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer self) {
+        auto* started = new int64_t(g_get_monotonic_time());
+        g_object_set_data_full(G_OBJECT(message), kStartKey, started,
+                               [](gpointer p) { delete static_cast<int64_t*>(p); });
+        // A silent peer, while a request's headers or body are awaited.
+        if (GSocket* socket = soup_server_message_get_socket(message)) {
+          g_socket_set_timeout(socket, static_cast<CloudServer*>(self)->options_.idle_timeout_seconds);
+        }
+      }),
+      this);
   g_signal_connect(server_, "request-finished",
                    G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer self) {
                      auto* server = static_cast<CloudServer*>(self);
@@ -297,7 +308,8 @@ void CloudServer::log_request(SoupServerMessage* message, unsigned status) {
   if (!options_.access_log) return;
   const auto* started = static_cast<int64_t*>(g_object_get_data(G_OBJECT(message), kStartKey));
   const auto* account = static_cast<const char*>(g_object_get_data(G_OBJECT(message), kAccountKey));
-  const double ms = started == nullptr ? 0.0 : static_cast<double>(g_get_monotonic_time() - *started) / 1000.0;
+  const double ms =
+      started == nullptr ? 0.0 : static_cast<double>(g_get_monotonic_time() - *started) / 1000.0;
   // The path only: the sign-in token travels in the query.
   GUri* uri = soup_server_message_get_uri(message);
   char line[512];
@@ -440,13 +452,13 @@ void CloudServer::route(SoupServerMessage* message, const std::string& path, GHa
     respond_json(message, answer.status, answer.body);
     if (options_.answer_delay_ms > 0) {
       soup_server_message_pause(message);
-      g_timeout_add_full(
-          G_PRIORITY_DEFAULT, options_.answer_delay_ms,
+      g_source_unref(add_timeout(
+          options_.answer_delay_ms,
           +[](gpointer held) -> gboolean {
             soup_server_message_unpause(static_cast<SoupServerMessage*>(held));
             return G_SOURCE_REMOVE;
           },
-          g_object_ref(message), g_object_unref);
+          g_object_ref(message), g_object_unref));
     }
     return;
   }
@@ -492,10 +504,12 @@ std::string approval_form(const std::string& sign_in_token, const std::string& p
                           const std::string& email, const std::string& problem) {
   return "<h1>Connexion à Zellivant Cloud</h1><p>Connectez votre client Zellivant Desktop avec votre "
          "compte.</p>" +
-         (problem.empty() ? std::string() : "<p class=\"error\" role=\"alert\">" + escape_html(problem) + "</p>") +
+         (problem.empty() ? std::string()
+                          : "<p class=\"error\" role=\"alert\">" + escape_html(problem) + "</p>") +
          "<form method=\"post\" action=\"/desktop-auth/approve\">"
          "<input type=\"hidden\" name=\"token\" value=\"" +
-         escape_html(sign_in_token) + "\"><input type=\"hidden\" name=\"page\" value=\"" + escape_html(page_token) +
+         escape_html(sign_in_token) + "\"><input type=\"hidden\" name=\"page\" value=\"" +
+         escape_html(page_token) +
          "\"><label>E-mail<input name=\"email\" type=\"email\" autocomplete=\"username\" required value=\"" +
          escape_html(email) +
          "\"></label><label>Mot de passe<input name=\"password\" type=\"password\" "
@@ -527,8 +541,9 @@ void CloudServer::approve(SoupServerMessage* message) {
   }
   const std::optional<Account> account = store_.authenticate(email, password);
   if (!account) {
-    return respond_page(message, 403, "Connexion",
-                        approval_form(token, new_page_token(token), email, "E-mail ou mot de passe incorrect."));
+    return respond_page(
+        message, 403, "Connexion",
+        approval_form(token, new_page_token(token), email, "E-mail ou mot de passe incorrect."));
   }
   g_object_set_data_full(G_OBJECT(message), kAccountKey, g_strdup(account->id.c_str()), g_free);
   respond_sign_in_state(message, store_.approve_sign_in(token, account->id));

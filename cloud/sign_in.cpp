@@ -31,7 +31,8 @@ struct SignInRow {
 };
 
 std::optional<SignInRow> find_sign_in(sqlite3* db, const std::string& hash) {
-  Statement s = prepare(db, "SELECT account_id, created_ms, used_ms IS NOT NULL FROM sign_ins WHERE hash = ?");
+  Statement s =
+      prepare(db, "SELECT account_id, created_ms, used_ms IS NOT NULL FROM sign_ins WHERE hash = ?");
   bind_value(s, 1, hash);
   if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
   SignInRow row{std::nullopt, sqlite3_column_int64(s.get(), 1), sqlite3_column_int(s.get(), 2) == 1};
@@ -61,9 +62,10 @@ bool CloudStore::has_password(const std::string& account_id) {
 }
 
 std::optional<Account> CloudStore::authenticate(const std::string& email, const std::string& password) {
-  Statement s = prepare(db_,
-                        "SELECT id, name, email, image, password FROM accounts WHERE email = ? COLLATE NOCASE "
-                        "AND password IS NOT NULL");
+  Statement s =
+      prepare(db_,
+              "SELECT id, name, email, image, password FROM accounts WHERE email = ? COLLATE NOCASE "
+              "AND password IS NOT NULL");
   bind_value(s, 1, email);
   if (sqlite3_step(s.get()) != SQLITE_ROW) {
     // As slow for an unknown address as for a wrong password, so the time taken does not tell which.
@@ -83,7 +85,8 @@ CloudStore::SignIn CloudStore::begin_sign_in(const std::string& token) {
   step_done(db_, purge);
   const std::string hash = sha256_hex(token);
   if (auto row = find_sign_in(db_, hash)) return state_of(*row);
-  Statement s = prepare(db_, "INSERT INTO sign_ins (hash, account_id, created_ms, used_ms) VALUES (?, NULL, ?, NULL)");
+  Statement s =
+      prepare(db_, "INSERT INTO sign_ins (hash, account_id, created_ms, used_ms) VALUES (?, NULL, ?, NULL)");
   bind_value(s, 1, hash);
   sqlite3_bind_int64(s.get(), 2, now);
   step_done(db_, s);
