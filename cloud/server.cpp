@@ -23,6 +23,9 @@ constexpr goffset kFormBodyBytes = 16 << 10;
 // Approval forms shown and not yet used; the oldest go first beyond this.
 constexpr size_t kMostPageTokens = 10'000;
 constexpr int64_t kPageTokenLifetimeMs = CloudStore::kSignInLifetimeMs;
+// Wrong passwords one address may give before it must wait.
+constexpr size_t kMostFailedApprovals = 10;
+constexpr int64_t kFailedApprovalWindowMs = 10 * 60 * 1000;
 
 constexpr const char* kStartKey = "zellivant-start";
 constexpr const char* kAccountKey = "zellivant-account";
@@ -279,9 +282,6 @@ CloudServer::CloudServer(CloudStore& store, ServerOptions options)
   soup_server_add_handler(server_, nullptr, &CloudServer::handle, this, nullptr);
   g_signal_connect(
       server_, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer self) {
-        auto* started = new int64_t(g_get_monotonic_time());
-        g_object_set_data_full(G_OBJECT(message), kStartKey, started,
-                               [](gpointer p) { delete static_cast<int64_t*>(p); });
         // A silent peer, while a request's headers or body are awaited.
         if (GSocket* socket = soup_server_message_get_socket(message)) {
           g_socket_set_timeout(socket, static_cast<CloudServer*>(self)->options_.idle_timeout_seconds);
@@ -389,6 +389,9 @@ void CloudServer::screen(SoupServer*, SoupServerMessage* message, const char* pa
 }
 
 bool CloudServer::admit(SoupServerMessage* message, const std::string& path) {
+  // Timed from its headers: a kept-alive connection's wait for them is not the request's time.
+  g_object_set_data_full(G_OBJECT(message), kStartKey, new int64_t(g_get_monotonic_time()),
+                         [](gpointer p) { delete static_cast<int64_t*>(p); });
   if (GSocket* socket = soup_server_message_get_socket(message)) stop_watching_idle(socket);
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
   const char* host = soup_message_headers_get_one(headers, "Host");
@@ -539,8 +542,19 @@ void CloudServer::approve(SoupServerMessage* message) {
     return respond_page(message, 403, "Page expirée",
                         "<h1>Page expirée</h1><p>Rouvrez le lien de connexion depuis Zellivant Desktop.</p>");
   }
+  // Each try costs a deliberately slow hash: a peer guessing passwords is stopped for a while.
+  const char* remote = soup_server_message_get_remote_host(message);
+  const std::string peer = remote == nullptr ? "" : remote;
+  const int64_t now = g_get_real_time() / 1000;
+  std::vector<int64_t>& failures = failed_approvals_[peer];
+  std::erase_if(failures, [now](int64_t at) { return at < now - kFailedApprovalWindowMs; });
+  if (failures.size() >= kMostFailedApprovals) {
+    return respond_page(message, 429, "Trop de tentatives",
+                        "<h1>Trop de tentatives</h1><p>Réessayez dans quelques minutes.</p>");
+  }
   const std::optional<Account> account = store_.authenticate(email, password);
   if (!account) {
+    failures.push_back(now);
     return respond_page(
         message, 403, "Connexion",
         approval_form(token, new_page_token(token), email, "E-mail ou mot de passe incorrect."));

@@ -68,6 +68,8 @@ class CloudServer {
   bool any_address_host_ = false;
   // Per-page tokens of the approval forms shown: page token -> (sign-in token, expiry in ms).
   std::map<std::string, std::pair<std::string, int64_t>> page_tokens_;
+  // Times of the recent wrong passwords, by the address they came from.
+  std::map<std::string, std::vector<int64_t>> failed_approvals_;
 };
 
 // True for a sign-in token as the desktop makes them: 32 lower-case hexadecimal digits.

@@ -219,6 +219,10 @@ TEST_F(CloudServerTest, ASignInNeedsThePasswordAndItsPageAndYieldsOneTokenOnce) 
   EXPECT_EQ(approve(token, page_token(std::string(32, 'c')), "owner@example.ma", kOwnerPassword).status, 403u)
       << "another sign-in's page token";
   EXPECT_EQ(Json::parse(status(token).body), Json({{"success", false}}));
+  // Guessing is stopped after ten wrong passwords, the right one included.
+  for (int i = 0; i < 8; ++i) approve(token, page_token(token), "owner@example.ma", "guess");
+  EXPECT_EQ(approve(token, page_token(token), "owner@example.ma", kOwnerPassword).status, 429u);
+  start({});  // the count is the running service's own
 
   const std::string later_page = page_token(token);
   EXPECT_EQ(approve(token, page_token(token), "OWNER@example.ma", kOwnerPassword).status, 200u);
