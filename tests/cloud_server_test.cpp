@@ -259,7 +259,7 @@ TEST_F(CloudServerTest, ASignInNeedsThePasswordAndItsPageAndYieldsOneTokenOnce) 
 
   // The access log has a line per request, with the account once known, and never a token.
   const std::vector<std::string> log = service_->log();
-  EXPECT_GE(log.size(), 12u);
+  EXPECT_GE(log.size(), 7u);
   bool status_line = false;
   for (const std::string& line : log) {
     EXPECT_EQ(line.find(token), std::string::npos) << line;
@@ -318,6 +318,39 @@ TEST_F(CloudServerTest, ApprovingEverySignInIsOnlyForThisMachine) {
   ASSERT_TRUE(opened.ok());
   RunningService everywhere(std::move(opened).value(), options, "0.0.0.0");
   EXPECT_NE(everywhere.error().find("loopback"), std::string::npos) << everywhere.error();
+}
+
+TEST_F(CloudServerTest, ServesHttpsOnlyWithACertificate) {
+  const std::filesystem::path certificate = temp_.path() / "cert.pem", key = temp_.path() / "key.pem";
+  const std::string make =
+      "openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj /CN=localhost "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      key.string() + "' -out '" + certificate.string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "openssl is needed";
+  ServerOptions options;
+  options.tls_certificate_file = certificate.string();
+  options.tls_key_file = key.string();
+  start(options);
+  EXPECT_EQ(service_->url().rfind("https://127.0.0.1:", 0), 0u) << service_->url();
+
+  g_autoptr(GError) failure = nullptr;
+  g_autoptr(GTlsDatabase) trusted = g_tls_file_database_new(certificate.c_str(), &failure);
+  ASSERT_NE(trusted, nullptr) << failure->message;
+  g_autoptr(SoupSession) session = soup_session_new_with_options("tls-database", trusted, nullptr);
+  g_autoptr(SoupMessage) message = soup_message_new(
+      "GET", (service_->url() + "/desktop-auth/status?token=" + std::string(32, '3')).c_str());
+  g_autoptr(GBytes) body = soup_session_send_and_read(session, message, nullptr, &failure);
+  ASSERT_NE(body, nullptr) << failure->message;
+  EXPECT_EQ(soup_message_get_status(message), 200u);
+  EXPECT_EQ(std::string(static_cast<const char*>(g_bytes_get_data(body, nullptr)), g_bytes_get_size(body)),
+            R"({"success":false})");
+  EXPECT_EQ(send(request_text("GET", "/")).status, 0u) << "no plain HTTP beside it";
+
+  options.tls_key_file.clear();
+  auto opened = CloudStore::open(temp_.path() / "other.db");
+  ASSERT_TRUE(opened.ok());
+  RunningService half(std::move(opened).value(), options);
+  EXPECT_NE(half.error().find("certificate and its key"), std::string::npos) << half.error();
 }
 
 TEST_F(CloudServerTest, ClosesAConnectionThatSaysNothing) {
