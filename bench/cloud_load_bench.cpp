@@ -143,7 +143,10 @@ int main(int argc, char** argv) {
             host::http_exchange({"POST", base + "/api/sync", body, desktops[d].token, 60});
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         if (!answer.reached || answer.status != 200) {
-          ++failures;
+          if (failures++ < 3) {
+            std::fprintf(stderr, "cloud-load-bench: a sync failed: %u %s\n", answer.status,
+                         (answer.reached ? answer.body : answer.error).substr(0, 200).c_str());
+          }
           continue;
         }
         watermark = Json::parse(answer.body)["timestamp"];
@@ -161,9 +164,11 @@ int main(int argc, char** argv) {
        Json{{"workspaceId", workspace}, {"lastSyncedAt", nullptr}, {"changes", Json::object()}}.dump(),
        newcomer.token, 120});
   if (!everything.reached || everything.status != 200) fail("the final download failed: " + everything.body);
+  const Json download = Json::parse(everything.body);
+  if (!download.contains("serverChanges"))
+    fail("the final download has no rows: " + everything.body.substr(0, 200));
   std::set<std::string> stored;
-  for (const Json& client : Json::parse(everything.body)["serverChanges"]["clients"])
-    stored.insert(client["id"]);
+  for (const Json& client : download["serverChanges"]["clients"]) stored.insert(client["id"]);
   int lost = 0;
   for (int d = 0; d < kDesktops; ++d) {
     for (int s = 0; s < seconds; ++s) {
