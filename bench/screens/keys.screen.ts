@@ -10,7 +10,10 @@ import { afterAll, describe, it } from 'vitest';
 import { App, appBinary } from '../../e2e/support/app';
 import { generateFile } from './data';
 import {
+  attempt,
+  cpuMs,
   focusWindowOf,
+  helloBinary,
   HelloWindow,
   KEY_PROBE,
   type KeyLatency,
@@ -24,11 +27,13 @@ import {
 
 const TEXT = 'article de gros 7777';
 const ROUNDS = 5;
+/** Bursts typed first and not counted: the first text drawn in a field loads fonts and warms the engine. */
+const WARM_UP = 1;
 const PRODUCTS = 10_000;
 
 interface Row {
   target: string;
-  latency: KeyLatency;
+  latency: KeyLatency | string;
 }
 
 const rows: Row[] = [];
@@ -48,7 +53,8 @@ const PLAIN_PAGE_SCRIPT = `<script>
         window.__keyProbe = [];
         field.value = '';
         requestAnimationFrame(() => setTimeout(() => post('ready'), 100));
-      } else setTimeout(watch, 50);
+      }
+      setTimeout(watch, 50);
     };
     watch();
     requestAnimationFrame(() => setTimeout(() => post('ready'), 100));
@@ -61,14 +67,17 @@ async function measurePlainPage(): Promise<KeyLatency> {
     '<label>Nom <input id="field" type="text" style="font: 15px sans-serif; padding: 6px; width: 320px"></label>',
   );
   try {
-    const keys: KeyRecord[] = [];
-    for (let round = 0; round < ROUNDS; round++) {
+    const bursts: KeyRecord[][] = [];
+    let cpu = 0;
+    for (let round = 0; round < WARM_UP + ROUNDS; round++) {
       await window.line('ready');
       focusWindowOf(window.pid);
+      const before = cpuMs(processesOf(helloBinary()));
       typeThroughServer(TEXT);
-      keys.push(...(JSON.parse(await window.line('keys ')) as KeyRecord[]));
+      bursts.push(JSON.parse(await window.line('keys ')) as KeyRecord[]);
+      if (round >= WARM_UP) cpu += cpuMs(processesOf(helloBinary())) - before;
     }
-    return keyLatency(keys);
+    return keyLatency(bursts.slice(WARM_UP), cpu);
   } finally {
     window.close();
   }
@@ -96,17 +105,20 @@ const CLEAR = `
   if (target !== null) { target.value = ''; target.dispatchEvent(new Event('input', { bubbles: true })); }`;
 
 async function typeInto(app: App, appPid: number, selector: string | null): Promise<KeyLatency> {
-  const keys: KeyRecord[] = [];
-  for (let round = 0; round < ROUNDS; round++) {
+  const bursts: KeyRecord[][] = [];
+  let cpu = 0;
+  for (let round = 0; round < WARM_UP + ROUNDS; round++) {
     await app.driver.executeScript(PREPARE, selector);
     await pause(300);
     focusWindowOf(appPid);
+    const before = cpuMs(processesOf(appBinary()));
     typeThroughServer(TEXT);
-    keys.push(...(await app.driver.executeAsyncScript<KeyRecord[]>(COLLECT, TEXT.length)));
+    bursts.push(await app.driver.executeAsyncScript<KeyRecord[]>(COLLECT, TEXT.length));
+    if (round >= WARM_UP) cpu += cpuMs(processesOf(appBinary())) - before;
     await app.driver.executeScript(CLEAR, selector);
     await pause(300);
   }
-  return keyLatency(keys);
+  return keyLatency(bursts.slice(WARM_UP), cpu);
 }
 
 async function openSection(app: App, section: string, ready: string): Promise<void> {
@@ -122,14 +134,18 @@ async function openSection(app: App, section: string, ready: string): Promise<vo
 
 describe('key latency', () => {
   afterAll(() => {
-    const baseline = rows.find((row) => row.target.startsWith('plain page'))?.latency;
+    const plain = rows.find((row) => row.target.startsWith('plain page'))?.latency;
+    const baseline = typeof plain === 'string' ? undefined : plain;
+    // A baseline under a millisecond is at the page clock's resolution: no ratio is told against it.
     const ratio = (value: number, base: number | undefined) =>
-      base === undefined ? '' : ` (×${(value / base).toFixed(2)})`;
-    const lines = rows.map(
-      ({ target, latency }) =>
-        `${target.padEnd(38)} | to handler ${latency.handledMs.toFixed(0).padStart(4)} ms${ratio(latency.handledMs, baseline?.handledMs).padEnd(8)}` +
-        ` | to frame ${latency.paintedMs.toFixed(0).padStart(4)} ms${ratio(latency.paintedMs, baseline?.paintedMs).padEnd(8)}` +
-        ` | slowest ${latency.worstMs.toFixed(0).padStart(4)} ms | ${latency.keys} keys`,
+      base === undefined || base < 1 ? '' : ` (×${(value / base).toFixed(2)})`;
+    const lines = rows.map(({ target, latency }) =>
+      typeof latency === 'string'
+        ? `${target.padEnd(38)} | ${latency}`
+        : `${target.padEnd(38)} | to handler ${latency.handledMs.toFixed(0).padStart(4)} ms${ratio(latency.handledMs, baseline?.handledMs).padEnd(8)}` +
+          ` | to frame ${latency.paintedMs.toFixed(0).padStart(4)} ms${ratio(latency.paintedMs, baseline?.paintedMs).padEnd(8)}` +
+          ` | slowest ${latency.worstMs.toFixed(0).padStart(4)} ms` +
+          ` | processor ${latency.cpuPerKeyMs.toFixed(1).padStart(5)} ms a key${ratio(latency.cpuPerKeyMs, baseline?.cpuPerKeyMs)}`,
     );
     console.log(
       [
@@ -143,46 +159,51 @@ describe('key latency', () => {
   });
 
   it('types into a plain page with one field', async () => {
-    rows.push({ target: 'plain page, one field', latency: await measurePlainPage() });
+    rows.push({ target: 'plain page, one field', latency: await attempt(measurePlainPage) });
   });
 
   it('types into the app', async () => {
-    const app = await App.start();
-    try {
-      await generateFile(app, { products: PRODUCTS });
-      await app.completeSetup();
-      await app.driver.manage().setTimeouts({ script: 60_000 });
-      const [appPid] = processesOf(appBinary());
-      if (appPid === undefined) throw new Error('the app runs in no process');
-
-      await openSection(app, 'Dashboard', '.dashboard[data-loaded="true"]');
-      await pause(500);
-      rows.push({ target: 'dashboard, no field focused', latency: await typeInto(app, appPid, null) });
-
-      await openSection(app, 'Clients', '[data-action="add-client"]');
-      await app.driver.executeScript('document.querySelector(\'[data-action="add-client"]\').click()');
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript<boolean>('return document.querySelector(\'form [name="name"]\') !== null'),
-        10_000,
-      );
-      await pause(500);
-      rows.push({
-        target: 'client form, name field',
-        latency: await typeInto(app, appPid, 'form [name="name"]'),
-      });
-      await app.driver.executeScript(
-        "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))",
-      );
-
-      await openSection(app, 'Products', '.products-screen tbody tr[data-product-id]');
-      await pause(500);
-      rows.push({
-        target: `products filter, ${PRODUCTS.toLocaleString('en')} rows`,
-        latency: await typeInto(app, appPid, '.products-screen input[data-field="filter"]'),
-      });
-    } finally {
-      await app.close();
-    }
+    const failed = await attempt(() => measureApp());
+    if (typeof failed === 'string') rows.push({ target: 'the app', latency: failed });
   });
 });
+
+async function measureApp(): Promise<void> {
+  const app = await App.start();
+  try {
+    await generateFile(app, { products: PRODUCTS });
+    await app.completeSetup();
+    await app.driver.manage().setTimeouts({ script: 60_000 });
+    const [appPid] = processesOf(appBinary());
+    if (appPid === undefined) throw new Error('the app runs in no process');
+
+    await openSection(app, 'Dashboard', '.dashboard[data-loaded="true"]');
+    await pause(500);
+    rows.push({ target: 'dashboard, no field focused', latency: await typeInto(app, appPid, null) });
+
+    await openSection(app, 'Clients', '[data-action="add-client"]');
+    await app.driver.executeScript('document.querySelector(\'[data-action="add-client"]\').click()');
+    await app.driver.wait(
+      () =>
+        app.driver.executeScript<boolean>('return document.querySelector(\'form [name="name"]\') !== null'),
+      10_000,
+    );
+    await pause(500);
+    rows.push({
+      target: 'client form, name field',
+      latency: await typeInto(app, appPid, 'form [name="name"]'),
+    });
+    await app.driver.executeScript(
+      "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))",
+    );
+
+    await openSection(app, 'Products', '.products-screen tbody tr[data-product-id]');
+    await pause(500);
+    rows.push({
+      target: `products filter, ${PRODUCTS.toLocaleString('en')} rows`,
+      latency: await typeInto(app, appPid, '.products-screen input[data-field="filter"]'),
+    });
+  } finally {
+    await app.close();
+  }
+}

@@ -12,6 +12,7 @@ import { App, appBinary } from '../../e2e/support/app';
 import { FIRST_SCREEN_DRAWN } from '../../ui/dashboard/marks';
 import { generateFile } from './data';
 import {
+  attempt,
   helloBinary,
   HelloWindow,
   median,
@@ -34,6 +35,13 @@ interface Figures {
 }
 
 const results: Figures[] = [];
+const failures: string[] = [];
+
+async function record(label: string, measure: () => Promise<Figures>): Promise<void> {
+  const figures = await attempt(measure);
+  if (typeof figures === 'string') failures.push(`${label}: ${figures}`);
+  else results.push(figures);
+}
 
 const STATIC_PAGE = `<script>
   const post = ${POST_TO_BENCH};
@@ -141,16 +149,17 @@ describe('start-up and memory', () => {
         `== start-up and memory (median of ${RUNS} starts, process start to first screen drawn; PSS after every section;`,
         '   goals: start ≤ 1.5× the plain window, PSS ≤ 1.5× the plain window and ≤ 1.2× between 40 and 50,000 documents)',
         ...lines,
+        ...failures,
         '',
       ].join('\n'),
     );
   });
 
   it('starts a plain window', async () => {
-    results.push(await measurePlainWindow());
+    await record('plain window', measurePlainWindow);
   });
 
   it.each([40, 50_000])('starts the app with %i documents', async (documents) => {
-    results.push(await measureApp(documents));
+    await record(`app, ${documents} documents`, () => measureApp(documents));
   });
 });

@@ -17,6 +17,18 @@ export function ratioText(value: number, baseline: number, unit: string): string
   return `${value.toFixed(0).padStart(5)} ${unit} vs ${baseline.toFixed(0).padStart(5)} ${unit} (×${(value / baseline).toFixed(2)})`;
 }
 
+/**
+ * Runs one measurement; a benchmark reports and never fails, so a measurement that cannot be taken is
+ * told as text in place of its figure.
+ */
+export async function attempt<T>(measure: () => Promise<T>): Promise<T | string> {
+  try {
+    return await measure();
+  } catch (failure) {
+    return `not measured: ${failure instanceof Error ? failure.message : String(failure)}`;
+  }
+}
+
 export function pause(ms: number): Promise<void> {
   return new Promise((done) => setTimeout(done, ms));
 }
@@ -75,6 +87,22 @@ export function pssMiB(pids: readonly number[]): number {
     }
   }
   return kib / 1024;
+}
+
+/** Processor time `pids` have used so far (user and system), in milliseconds, to the kernel's clock tick. */
+export function cpuMs(pids: readonly number[]): number {
+  const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return (ticks * 1000) / ticksPerSecond;
 }
 
 /** When process `pid` started, in milliseconds since 1970 (to the kernel's clock tick, 10 ms). */
@@ -140,15 +168,46 @@ export interface KeyLatency {
   paintedMs: number;
   /** The slowest key, time stamp to frame. */
   worstMs: number;
+  /**
+   * Processor time the window's processes spent per key while the keys came in and were drawn: what a
+   * key costs, which a busy machine stretches far less than it stretches latencies.
+   */
+  cpuPerKeyMs: number;
   keys: number;
 }
 
-export function keyLatency(records: readonly KeyRecord[]): KeyLatency {
+/**
+ * The latencies of one burst of keys. The engine turns the X server's time stamps into the page's clock
+ * with an offset of its own (tens of milliseconds, either way, differing from page to page), so only the
+ * differences between stamps are trusted: each key is reckoned against the burst's first, which reaches a
+ * page at rest and counts with its own measured delay when that is positive, else as handled at once.
+ */
+export function burstLatencies(burst: readonly KeyRecord[]): { handled: number[]; painted: number[] } {
+  const first = burst[0];
+  if (first === undefined) return { handled: [], painted: [] };
+  const firstDelay = Math.max(0, first.handled - first.stamp);
+  const since = (key: KeyRecord, at: number, firstAt: number) =>
+    at - firstAt - (key.stamp - first.stamp) + firstDelay;
   return {
-    handledMs: median(records.map((key) => key.handled - key.stamp)),
-    paintedMs: median(records.map((key) => key.painted - key.stamp)),
-    worstMs: Math.max(...records.map((key) => key.painted - key.stamp)),
-    keys: records.length,
+    handled: burst.map((key) => since(key, key.handled, first.handled)),
+    painted: burst.map((key) => since(key, key.painted, first.handled)),
+  };
+}
+
+export function keyLatency(bursts: readonly (readonly KeyRecord[])[], cpuSpentMs: number): KeyLatency {
+  const handled: number[] = [];
+  const painted: number[] = [];
+  for (const burst of bursts) {
+    const latencies = burstLatencies(burst);
+    handled.push(...latencies.handled);
+    painted.push(...latencies.painted);
+  }
+  return {
+    handledMs: median(handled),
+    paintedMs: median(painted),
+    worstMs: Math.max(...painted),
+    cpuPerKeyMs: cpuSpentMs / handled.length,
+    keys: handled.length,
   };
 }
 
@@ -167,10 +226,10 @@ export class HelloWindow {
   private readonly waiters: (() => void)[] = [];
 
   private constructor(
-    readonly process: ChildProcess,
+    readonly child: ChildProcess,
     private readonly folder: string,
   ) {
-    createInterface({ input: process.stdout! }).on('line', (line) => {
+    createInterface({ input: child.stdout! }).on('line', (line) => {
       this.lines.push(line);
       for (const wake of this.waiters.splice(0)) wake();
     });
@@ -189,7 +248,7 @@ export class HelloWindow {
   }
 
   get pid(): number {
-    return this.process.pid!;
+    return this.child.pid!;
   }
 
   /** The next line the page posts that starts with `prefix`, without the prefix. */
@@ -198,14 +257,14 @@ export class HelloWindow {
     for (;;) {
       const index = this.lines.findIndex((line) => line.startsWith(prefix));
       if (index >= 0) return this.lines.splice(index, 1)[0]!.slice(prefix.length);
-      if (this.process.exitCode !== null) throw new Error('the plain window ended');
+      if (this.child.exitCode !== null) throw new Error('the plain window ended');
       if (Date.now() > deadline) throw new Error(`the plain window never said "${prefix}"`);
       await Promise.race([new Promise<void>((wake) => this.waiters.push(wake)), pause(100)]);
     }
   }
 
   close(): void {
-    if (this.process.exitCode === null) this.process.kill('SIGTERM');
+    if (this.child.exitCode === null) this.child.kill('SIGTERM');
     rmSync(this.folder, { recursive: true, force: true });
   }
 }
