@@ -50,8 +50,16 @@ int main(int argc, char** argv) {
   webkit_user_content_manager_register_script_message_handler(content, "bench");
   g_autoptr(WebKitSettings) settings = webkit_settings_new();
   zellivant::host::apply_drawing_settings(settings);
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "settings", settings, nullptr));
+  // A context of its own with the product's cache model; its storage goes to the XDG folders the
+  // benchmark points at a throw-away profile.
+  g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), "zellivant-hello-window", nullptr);
+  g_autofree char* cache_dir = g_build_filename(g_get_user_cache_dir(), "zellivant-hello-window", nullptr);
+  g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  g_autoptr(WebKitWebContext) context = webkit_web_context_new_with_website_data_manager(data_manager);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, "settings", settings, nullptr));
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_default_size(window, zellivant::host::identity::kInitialWidth,

@@ -104,10 +104,9 @@ const VISIT_EVERY_SECTION = `
 async function measureApp(documents: number): Promise<Figures> {
   const app = await App.start();
   try {
-    await generateFile(app, {
-      documents: documents - FIXTURE_DOCUMENTS,
-      payments: documents >= 10_000 ? 5_000 : 0,
-    });
+    // The generated cheques and bills refer to every tenth generated document.
+    const payments = documents >= 10_000 ? 5_000 : 0;
+    await generateFile(app, { documents: Math.max(documents - FIXTURE_DOCUMENTS, payments * 10), payments });
     await app.completeSetup();
     const starts: number[] = [];
     for (let run = 0; run < RUNS; run++) {
