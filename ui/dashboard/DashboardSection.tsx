@@ -3,10 +3,12 @@
 // actions back.
 
 import type { JSX } from 'preact';
+import { useEffect } from 'preact/hooks';
 
 import type { DepositStatus } from '../payments/model';
 import type { SyncState } from '../sync/scheduler';
 import { CounterCards } from './CounterCards';
+import { FIRST_SCREEN_DRAWN } from './marks';
 import { MaturityCalendar } from './MaturityCalendar';
 import type { DashboardData } from './queries';
 import { RecentDocuments } from './RecentDocuments';
@@ -29,8 +31,15 @@ export function DashboardSection(props: {
   onViewInvoice: (invoiceNumber: string) => void;
 }): JSX.Element {
   const { data, stockAlerts, sync, onStatusTransition } = props.dashboard;
+  const loaded = data !== null;
+  // Start-up is timed to this mark: process start to the first screen a user can read.
+  useEffect(() => {
+    if (loaded && performance.getEntriesByName(FIRST_SCREEN_DRAWN).length === 0) {
+      requestAnimationFrame(() => performance.mark(FIRST_SCREEN_DRAWN));
+    }
+  }, [loaded]);
   return (
-    <div class="dashboard" data-loaded={data !== null}>
+    <div class="dashboard" data-loaded={loaded}>
       <CounterCards counters={data?.counters ?? null} histories={data?.histories ?? null} />
       <div class="dashboard-columns">
         <RecentDocuments documents={data?.recent ?? null} />
