@@ -107,8 +107,12 @@ TEST_F(MigratorTest, LedgerHoldingOneAndTwoGetsTheRest) {
                 "  ('i2', 'u', 'c', 'w', 'N2', 'd', 'n', 'n', 'PAID');")),
             "");
 
-  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[3,4,5,6]");
-  EXPECT_EQ(ledger(*db).size(), 6u);
+  std::string rest;
+  for (size_t i = 2; i < builtin_migrations().size(); ++i) {
+    rest += (rest.empty() ? "" : ",") + std::to_string(builtin_migrations()[i].version);
+  }
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[" + rest + "]");
+  EXPECT_EQ(ledger(*db).size(), builtin_migrations().size());
   Statement stmt =
       testing::prepare_statement(db->handle(), "SELECT group_concat(payment_status) FROM invoices");
   ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW);
@@ -146,12 +150,14 @@ TEST_F(MigratorTest, RefusesLedgersItCannotTrust) {
 TEST_F(MigratorTest, FailingMigrationLeavesNeitherChangesNorLedgerRow) {
   auto db = open();
   std::vector<Migration> list = builtin_migrations();
-  list.push_back({7, "broken", "CREATE TABLE half_done (a); ALTER TABLE workspaces ADD COLUMN cnss TEXT;"});
-  list.push_back({8, "never reached", "CREATE TABLE after_failure (a);"});
+  const int64_t next = list.back().version + 1;
+  list.push_back(
+      {next, "broken", "CREATE TABLE half_done (a); ALTER TABLE workspaces ADD COLUMN cnss TEXT;"});
+  list.push_back({next + 1, "never reached", "CREATE TABLE after_failure (a);"});
 
   EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), list)),
             "error: duplicate column name: cnss");
-  EXPECT_EQ(ledger(*db).size(), 6u);
+  EXPECT_EQ(ledger(*db).size(), builtin_migrations().size());
   EXPECT_NE(testing::error_text(db->exec("SELECT * FROM half_done")), "");
   EXPECT_NE(testing::error_text(db->exec("SELECT * FROM after_failure")), "");
   EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "transaction left open";
@@ -175,8 +181,10 @@ TEST_F(MigratorTest, ConcurrentMigratorsApplyEachVersionOnce) {
     for (int64_t version : Json::parse(result)) applied.push_back(version);
   }
   std::sort(applied.begin(), applied.end());
-  EXPECT_EQ(applied, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(ledger(*open()).size(), 6u);
+  std::vector<int64_t> every;
+  for (const Migration& migration : builtin_migrations()) every.push_back(migration.version);
+  EXPECT_EQ(applied, every);
+  EXPECT_EQ(ledger(*open()).size(), every.size());
 }
 
 }  // namespace
