@@ -73,6 +73,7 @@ Json row(const std::string& workspace, int desktop, int second, int index) {
   const std::string id =
       "client-" + std::to_string(desktop) + "-" + std::to_string(second) + "-" + std::to_string(index);
   return {{"id", id},
+          {"user_id", "owner"},
           {"workspace_id", workspace},
           {"name", "Client " + id},
           {"email", id + "@example.ma"},

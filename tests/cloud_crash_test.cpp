@@ -78,9 +78,14 @@ TEST(CloudCrashTest, AKilledServiceKeepsASoundFileWithEveryAcknowledgedSync) {
     for (int sync = 0;; ++sync) {
       Json rows = Json::array();
       for (int i = 0; i < kRowsPerSync; ++i) {
-        rows.push_back({{"id", "client-" + std::to_string(sync) + "-" + std::to_string(i)},
+        const std::string id = "client-" + std::to_string(sync) + "-" + std::to_string(i);
+        rows.push_back({{"id", id},
+                        {"user_id", "owner"},
                         {"workspace_id", workspace},
-                        {"name", "Client " + std::to_string(i)}});
+                        {"name", "Client " + std::to_string(i)},
+                        {"email", id + "@example.ma"},
+                        {"created_at", "2026-12-16 09:00:00"},
+                        {"updated_at", "2026-12-16 09:00:00"}});
       }
       const std::string body =
           Json{{"workspaceId", workspace}, {"lastSyncedAt", nullptr}, {"changes", {{"clients", rows}}}}

@@ -37,7 +37,7 @@ function services(overrides: Partial<SetupServices> = {}) {
     runSync: (workspaceId, onProgress) => {
       calls.synced.push(workspaceId);
       onProgress('Sync Completed!', 100);
-      return Promise.resolve('2026-05-01T10:00:00.000Z');
+      return Promise.resolve({ timestamp: '2026-05-01T10:00:00.000Z', renumbered: [], conflicts: 0 });
     },
     ...overrides,
   };

@@ -15,6 +15,7 @@ import {
   runSync,
   signInPageUrl,
   type SignInResult,
+  type SyncOutcome,
   type SyncProgress,
 } from './cloud';
 import { seedSignedInRows, setupFailureText } from './seeding';
@@ -31,7 +32,7 @@ export interface SetupServices {
   openInBrowser(url: string): Promise<void>;
   fetchSignInOutcome(token: string): Promise<SignInResult>;
   seed(result: SignInResult): Promise<string>;
-  runSync(workspaceId: string, onProgress: SyncProgress): Promise<string>;
+  runSync(workspaceId: string, onProgress: SyncProgress): Promise<SyncOutcome>;
 }
 
 const defaultServices: SetupServices = {

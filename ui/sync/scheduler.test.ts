@@ -11,7 +11,8 @@ function world(options: { watermark?: () => Promise<string | null> } = {}) {
   let online = true;
   const env: SchedulerEnvironment = {
     runSync: (workspaceId) =>
-      new Promise((finish, fail) => {
+      new Promise((resolve, fail) => {
+        const finish = (timestamp: string) => resolve({ timestamp, renumbered: [], conflicts: 0 });
         runs.push({ workspaceId, finish, fail });
       }),
     loadWatermark: options.watermark ?? (() => Promise.resolve('2026-01-01T00:00:00.000Z')),

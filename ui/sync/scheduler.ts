@@ -5,7 +5,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 
 import { select } from '../data/sql';
 import { LocalSettings } from '../data/settings';
-import { runSync } from './cloud';
+import { runSync, type SyncOutcome } from './cloud';
 
 export const SYNC_INTERVAL_MS = 30_000;
 export const OFFLINE_NOTICE =
@@ -20,7 +20,7 @@ export interface SyncState {
 
 /** What the scheduler needs from the world, so that tests can drive its clock and network. */
 export interface SchedulerEnvironment {
-  runSync(workspaceId: string): Promise<string>;
+  runSync(workspaceId: string): Promise<SyncOutcome>;
   /** The workspace's watermark from the database; rejects when the database cannot be read. */
   loadWatermark(workspaceId: string): Promise<string | null>;
   storedWatermark(workspaceId: string): string | null;
@@ -79,8 +79,8 @@ export class SyncScheduler {
     this.inFlight = true;
     this.update({ syncing: true, error: null });
     try {
-      const timestamp = await this.env.runSync(this.workspaceId);
-      this.update({ lastSyncedAt: timestamp });
+      const outcome = await this.env.runSync(this.workspaceId);
+      this.update({ lastSyncedAt: outcome.timestamp });
     } catch (failure) {
       console.error('Synchronization failed:', failure);
       this.update({ error: failureText(failure) });
