@@ -83,6 +83,13 @@ const SCENES: Scene[] = [
   ...SECTIONS.map((id) => ({ name: id.toLowerCase().replace(/ /g, '-'), reach: section(id) })),
   { name: 'dashboard-calendar', reach: calendar() },
   {
+    name: 'settings-backups',
+    reach: async (app) => {
+      await section('Settings')(app);
+      await click(app, '[data-settings-tab="backups"]');
+    },
+  },
+  {
     name: 'reports-this-quarter',
     reach: async (app) => {
       await section('Reports')(app);
