@@ -172,8 +172,8 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
         label={texts.journalTitle}
         columns={[
           { header: columns.date, width: '104px' },
-          { header: columns.number, width: '130px' },
-          { header: columns.client },
+          { header: columns.number, width: '150px' },
+          { header: columns.client, width: '210px' },
           { header: columns.ice, width: '150px' },
           ...rateColumns,
           { header: columns.base, numeric: true, width: '130px' },
