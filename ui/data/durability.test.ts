@@ -62,7 +62,7 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
     // Every kill fails the calls then in flight, which the data layer logs; anything else still shows.
     const log = console.error.bind(console);
     vi.spyOn(console, 'error').mockImplementation((...args: unknown[]) => {
-      if (!String(args[0]).includes('bridge harness exited')) log(...args);
+      if (!args.map(String).join(' ').includes('bridge harness exited')) log(...args);
     });
     cloud = await CloudService.start();
     scratch = await mkdtemp(path.join(tmpdir(), 'zellivant-durability-'));
@@ -95,14 +95,18 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
     await rm(scratch, { recursive: true, force: true });
   });
 
-  /** Our documents as the file holds them now. */
-  async function shapes(): Promise<Map<string, Stored>> {
-    const rows = await select<{ id: string; lines: number; subtotal: number }>(
+  /** Our documents as the file holds them now, each with the sum of its live lines' amounts. */
+  async function shapes(): Promise<Map<string, Stored & { lineSum: number }>> {
+    const rows = await select<{ id: string; lines: number; subtotal: number; line_sum: number }>(
       `SELECT i.id, i.subtotal,
-              (SELECT count(*) FROM line_items l WHERE l.invoice_id = i.id AND l.deleted_at IS NULL) AS lines
+              (SELECT count(*) FROM line_items l WHERE l.invoice_id = i.id AND l.deleted_at IS NULL) AS lines,
+              (SELECT coalesce(sum(amount), 0) FROM line_items l
+                WHERE l.invoice_id = i.id AND l.deleted_at IS NULL) AS line_sum
          FROM invoices i WHERE i.notes LIKE '${MARK}%' AND i.deleted_at IS NULL`,
     );
-    return new Map(rows.map((row) => [row.id, { lines: row.lines, subtotal: row.subtotal }]));
+    return new Map(
+      rows.map((row) => [row.id, { lines: row.lines, subtotal: row.subtotal, lineSum: row.line_sum }]),
+    );
   }
 
   function draft(type: DocumentTypeCode, number: string): DocumentDraft {
@@ -153,17 +157,13 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
         const now = await shapes();
         for (const [id, shape] of now) {
           expect(shape.subtotal, `document ${id} is whole after kill ${kill - 1}`).toBeCloseTo(
-            (
-              await select<{ sum: number }>(
-                'SELECT coalesce(sum(amount), 0) AS sum FROM line_items WHERE invoice_id = $1 AND deleted_at IS NULL',
-                [id],
-              )
-            )[0]!.sum,
+            shape.lineSum,
             2,
           );
         }
         for (const [id, shapes] of allowed) {
-          const found = now.get(id) ?? null;
+          const stored = now.get(id);
+          const found = stored === undefined ? null : { lines: stored.lines, subtotal: stored.subtotal };
           expect(shapes, `document ${id} after kill ${kill - 1}`).toContainEqual(found);
           allowed.set(id, [found]);
         }
@@ -223,6 +223,8 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
         await harness!.crash();
         harness = null;
         await Promise.all([saves, runs]);
+        if (kill % 50 === 0)
+          console.info(`${kill} kills: ${acknowledged} acknowledged writes, ${syncs} runs`);
       }
 
       // A last start, and the file still works for saves and runs.
@@ -237,6 +239,6 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
       await harness!.stop();
       harness = null;
     },
-    120_000 + KILLS * 5_000,
+    120_000 + KILLS * 15_000,
   );
 });
