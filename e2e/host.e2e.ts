@@ -190,7 +190,9 @@ describe('the running app', () => {
     ])('the SQL bridge refuses %s', async (_what, query, error) => {
       await app.driver.get(`${APP_ORIGIN}/`);
       await app.waitForPage();
-      const reply = await app.invoke('plugin:sql|execute', { db: 'sqlite:local_erp.db', query, values: [] });
+      const db = 'sqlite:local_erp.db';
+      expect(await app.invoke('plugin:sql|load', { db })).toEqual({ ok: true, value: db });
+      const reply = await app.invoke('plugin:sql|execute', { db, query, values: [] });
       expect(reply.ok ? 'succeeded' : reply.error).toMatch(error);
       expect(existsSync(app.profile.database.replace(/local_erp\.db$/, 'copy.db'))).toBe(false);
     });
