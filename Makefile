@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 export PATH := $(CURDIR)/.toolchain/node/bin:$(PATH)
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test bench screenshots format clean
+.PHONY: all bootstrap build run test soak fuzz bench screenshots format clean
 
 all: build
 
@@ -20,6 +20,17 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD_DIR)
+
+# The long kill -9 series: the host killed at a random moment $(KILLS) times amid saves and runs.
+KILLS ?= 1000
+soak: build
+	ZELLIVANT_KILLS=$(KILLS) ZELLIVANT_HARNESS=$(abspath $(BUILD_DIR))/tools/zellivant-bridge-harness \
+	  ZELLIVANT_BUILD_DIR=$(abspath $(BUILD_DIR)) npx vitest run ui/data/durability.test.ts
+
+# Each fuzz target for FUZZ_SECONDS from its corpus; what it finds lands in $(BUILD_DIR)/fuzz-findings.
+FUZZ_SECONDS ?= 600
+fuzz: bootstrap
+	scripts/run-fuzzers $(BUILD_DIR) $(FUZZ_SECONDS)
 
 bench: build
 	scripts/run-bench $(BUILD_DIR)

@@ -2,6 +2,8 @@
 // pages it serves, the commands it refuses and the links it hands to the desktop.
 
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 
 import { By, Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -117,6 +119,83 @@ describe('the running app', () => {
     expect(await app.invoke(cmd, args)).toEqual({ ok: false, error: `${cmd} not allowed on window main` });
     // The window is untouched and the bridge keeps serving.
     expect(await app.invoke('plugin:window|is_decorated')).toEqual({ ok: true, value: false });
+  });
+
+  describe('what a hostile or broken page asks for', () => {
+    // A foreign site on this machine that counts every request: "loads nothing" means it is never asked.
+    let foreign: Server;
+    let foreignUrl: string;
+    let requests = 0;
+
+    beforeAll(async () => {
+      foreign = createServer((_request, response) => {
+        requests++;
+        response.end('<html><body>foreign</body></html>');
+      });
+      await new Promise<void>((resolve) => foreign.listen(0, '127.0.0.1', resolve));
+      foreignUrl = `http://127.0.0.1:${(foreign.address() as AddressInfo).port}/`;
+    });
+    afterAll(() => new Promise<void>((resolve) => foreign.close(() => resolve())));
+
+    it.each([
+      ['the location', 'window.location.href = url;'],
+      ['a frame', "const f = document.createElement('iframe'); f.src = url; document.body.append(f);"],
+      ['a new window', 'window.open(url);'],
+      [
+        'a form',
+        "const f = document.createElement('form'); f.method = 'post'; f.action = url; document.body.append(f); f.submit();",
+      ],
+      [
+        'a meta refresh',
+        "const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=' + url; document.head.append(m);",
+      ],
+    ])('a foreign origin through %s loads nothing', async (_how, script) => {
+      await app.driver.get(`${APP_ORIGIN}/`);
+      await app.waitForPage();
+      requests = 0;
+      await app.driver.executeScript(
+        `window.__stillHere = true; const url = arguments[0]; ${script}`,
+        foreignUrl,
+      );
+      // Anything the engine would load would have been asked for by now; the page is still the app's.
+      await new Promise((r) => setTimeout(r, 1_500));
+      expect(requests).toBe(0);
+      expect(await app.driver.getCurrentUrl()).toBe(`${APP_ORIGIN}/`);
+      expect(await app.driver.executeScript('return window.__stillHere === true')).toBe(true);
+      expect(await app.invoke('plugin:window|is_decorated')).toEqual({ ok: true, value: false });
+    });
+
+    it.each([
+      'javascript:alert(document.cookie)',
+      'file:///etc/passwd',
+      'smb://server/share',
+      ' https://example.com/',
+      'https://zellivant.com@evil.example/',
+    ])('the opener refuses %j and the desktop is not asked', async (url) => {
+      await app.driver.get(`${APP_ORIGIN}/`);
+      await app.waitForPage();
+      writeFileSync(app.profile.openedUrls, '');
+      expect(await app.invoke('plugin:opener|open_url', { url })).toEqual({
+        ok: false,
+        error: `not allowed to open url: ${url}`,
+      });
+      expect(readFileSync(app.profile.openedUrls, 'utf8')).toBe('');
+    });
+
+    it.each([
+      ['ATTACH', "ATTACH DATABASE 'elsewhere.db' AS other", /too many attached databases/],
+      ['VACUUM INTO', "VACUUM INTO 'copy.db'", /too many attached databases|not authorized|cannot VACUUM/],
+      ['load_extension', "SELECT load_extension('libelsewhere')", /not authorized/],
+      ['two statements', 'SELECT 1; DELETE FROM clients', /exactly one statement/],
+    ])('the SQL bridge refuses %s', async (_what, query, error) => {
+      await app.driver.get(`${APP_ORIGIN}/`);
+      await app.waitForPage();
+      const db = 'sqlite:local_erp.db';
+      expect(await app.invoke('plugin:sql|load', { db })).toEqual({ ok: true, value: db });
+      const reply = await app.invoke('plugin:sql|execute', { db, query, values: [] });
+      expect(reply.ok ? 'succeeded' : reply.error).toMatch(error);
+      expect(existsSync(app.profile.database.replace(/local_erp\.db$/, 'copy.db'))).toBe(false);
+    });
   });
 
   describe('a web link in the page', () => {

@@ -13,10 +13,11 @@ bool is_openable_url(std::string_view url) {
   for (const char* allowed : {"http", "https", "mailto", "tel"}) {
     if (scheme != nullptr && g_ascii_strcasecmp(scheme, allowed) == 0) openable = true;
   }
-  // A web address without a host is not something a browser can open.
+  // A web address without a host is not something a browser can open. One with a user part
+  // ("https://trusted.example@elsewhere.example/") shows a host it does not go to: refused.
   if (openable && (g_ascii_strncasecmp(scheme, "http", 4) == 0)) {
     const char* host = g_uri_get_host(uri);
-    openable = host != nullptr && *host != '\0';
+    openable = host != nullptr && *host != '\0' && g_uri_get_userinfo(uri) == nullptr;
   }
   return openable;
 }

@@ -12,7 +12,8 @@ void register_sql_commands(CommandTable& table, store::SqlBridge& bridge) {
       {"plugin:sql|transaction", &store::SqlBridge::transaction},
       {"plugin:sql|load_failure", &store::SqlBridge::load_failure},
   };
-  for (const auto& [name, method] : commands) {
+  for (const auto& [name, bound] : commands) {
+    const Method method = bound;  // clang before 16 cannot capture a structured binding
     table.add(name, Execution::kWorker,
               [&bridge, method](const nlohmann::json& args) { return (bridge.*method)(args); });
   }

@@ -46,6 +46,9 @@ TEST(Opener, OnlyWebMailAndPhoneAddresses) {
       {"ftp://example.com", false},
       {"smb://server/share", false},
       {" https://example.com", false},
+      {"https://zellivant.com@evil.example/", false},
+      {"https://user:secret@example.com/", false},
+      {"javascript:alert(1)", false},
       {"", false},
   };
   for (const auto& [url, openable] : cases) EXPECT_EQ(is_openable_url(url), openable) << url;

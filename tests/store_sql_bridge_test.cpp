@@ -130,7 +130,7 @@ TEST_F(SqlBridgeTest, BindsAndDecodesValues) {
   for (const Case& c : cases) {
     must("DELETE FROM t");
     const std::string column = c.column;
-    must("INSERT INTO t (" + column + ") VALUES (?)", {c.value});
+    must("INSERT INTO t (" + column + ") VALUES (?)", json::array({c.value}));
     const Json row = rows("SELECT " + column + ", typeof(" + column + ") AS type FROM t")[0];
     EXPECT_EQ(row[column].dump(), c.read) << column << " <- " << c.value.dump();
     EXPECT_EQ(row["type"], c.type) << column << " <- " << c.value.dump();

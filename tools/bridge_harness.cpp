@@ -6,26 +6,38 @@
 //
 // Replies may come out of order, as in the window. The database lives where the application keeps it
 // ($XDG_CONFIG_HOME/com.zellivant.desktop), so tests isolate it by setting XDG_CONFIG_HOME.
+//
+// The cloud service's commands are registered as the window registers them (ZELLIVANT_CLOUD_URL names the
+// service); their page events come out as lines of their own: {"event": name, "payload": ...}. The access
+// token is kept in the configuration folder's file, never in the desktop's keyring.
 
 #include <iostream>
 #include <mutex>
 #include <string>
 
 #include "host/application.h"
+#include "host/cloud_client.h"
+#include "host/cloud_commands.h"
 #include "host/identity.h"
+#include "host/secret_store.h"
 
 namespace {
 
+std::mutex output;
+
+void write_line(const std::string& line) {
+  std::lock_guard lock(output);
+  std::cout << line << std::flush;
+}
+
 void write_reply(const nlohmann::json& id, const zellivant::Outcome& outcome) {
-  static std::mutex output;
   std::string line = "{\"id\":" + id.dump() + ",";
   if (outcome.ok()) {
     line += "\"ok\":true,\"value\":" + outcome.json() + "}\n";
   } else {
     line += "\"ok\":false,\"error\":" + nlohmann::json(outcome.error()).dump() + "}\n";
   }
-  std::lock_guard lock(output);
-  std::cout << line << std::flush;
+  write_line(line);
 }
 
 }  // namespace
@@ -35,9 +47,16 @@ int main() {
   std::ios::sync_with_stdio(false);
 
   {
+    host::SecretStore secrets(host::CoreApplication::default_config_dir() / "cloud-access-token",
+                              /*use_secret_service=*/false);
     // No main loop here: replies are written from whichever thread finishes, under the output lock.
     host::CoreApplication app(host::CoreApplication::default_config_dir(),
                               [](std::function<void()> task) { task(); });
+    host::register_cloud_commands(
+        app.commands(), {host::cloud_base_url(), &secrets, &app.sql(),
+                         [](const std::string& event, const nlohmann::json& payload) {
+                           write_line(nlohmann::json{{"event", event}, {"payload", payload}}.dump() + "\n");
+                         }});
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.empty()) continue;

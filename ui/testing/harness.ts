@@ -36,6 +36,8 @@ export interface Harness {
   loadCount(): number;
   /** Removes the bridge (and the stand-in window), ends the harness and deletes its temporary directory. */
   stop(): Promise<void>;
+  /** Like stop, but kills the harness with SIGKILL wherever it is: calls still waiting reject. */
+  crash(): Promise<void>;
 }
 
 interface Reply {
@@ -108,20 +110,23 @@ export async function startHarness(options: HarnessOptions = {}): Promise<Harnes
   if (target !== undefined) target.webkit = webkit;
   else (globalThis as { window?: unknown }).window = { webkit };
 
+  const end = async (howToEnd: () => void) => {
+    if (target !== undefined) delete target.webkit;
+    else delete (globalThis as { window?: unknown }).window;
+    if (exited === null) {
+      howToEnd();
+      const killer = setTimeout(() => child.kill('SIGKILL'), 5_000);
+      await exitedPromise;
+      clearTimeout(killer);
+    }
+    await rm(scratch, { recursive: true, force: true });
+  };
+
   return {
     configHome,
     sent,
     loadCount: () => sent.filter((message) => message.cmd === 'plugin:sql|load').length,
-    async stop() {
-      if (target !== undefined) delete target.webkit;
-      else delete (globalThis as { window?: unknown }).window;
-      if (exited === null) {
-        child.stdin.end();
-        const killer = setTimeout(() => child.kill('SIGKILL'), 5_000);
-        await exitedPromise;
-        clearTimeout(killer);
-      }
-      await rm(scratch, { recursive: true, force: true });
-    },
+    stop: () => end(() => child.stdin.end()),
+    crash: () => end(() => child.kill('SIGKILL')),
   };
 }
