@@ -14,8 +14,10 @@ import {
   runSync,
   signInPageUrl,
   type SignInResult,
+  type SyncOutcome,
   type SyncProgress,
 } from './cloud';
+import { holdRenumberings } from './renumbering';
 import { seedSignedInRows, setupFailureText } from './seeding';
 import './setup.css';
 
@@ -30,7 +32,7 @@ export interface SetupServices {
   openInBrowser(url: string): Promise<void>;
   fetchSignInOutcome(token: string): Promise<SignInResult>;
   seed(result: SignInResult): Promise<string>;
-  runSync(workspaceId: string, onProgress: SyncProgress): Promise<string>;
+  runSync(workspaceId: string, onProgress: SyncProgress): Promise<SyncOutcome>;
 }
 
 const defaultServices: SetupServices = {
@@ -68,7 +70,11 @@ export function SetupScreen(props: {
       const workspaceId = await services.seed(result);
       setProgress({ message: 'Initializing connection...', percent: 0 });
       setState('syncing');
-      await services.runSync(workspaceId, (message, percent) => setProgress({ message, percent }));
+      const outcome = await services.runSync(workspaceId, (message, percent) =>
+        setProgress({ message, percent }),
+      );
+      // Told on the main layout: the reload below would take a notice shown now away within a second.
+      holdRenumberings(outcome.renumbered);
       setState('success');
       settings.markSetupCompleted();
       settings.activeWorkspaceId = workspaceId;

@@ -76,17 +76,32 @@ export async function forgetCloudAccess(): Promise<void> {
   await invoke('cloud_sign_out');
 }
 
+/** A document of this desktop that took the next free number because another desktop issued its own first. */
+export interface Renumbering {
+  kind: string;
+  id: string;
+  from: string;
+  to: string;
+}
+
+/** What one run brought: the service's time, the numbers changed here, the workspace's open conflicts. */
+export interface SyncOutcome {
+  timestamp: string;
+  renumbered: Renumbering[];
+  conflicts: number;
+}
+
 let runCounter = 0;
 
 /**
- * Runs one synchronisation of `workspaceId` in the host and returns the service's timestamp, which also
- * becomes the workspace's local-setting watermark. Rejects with an Error carrying the failure's text.
+ * Runs one synchronisation of `workspaceId` in the host; the service's timestamp also becomes the
+ * workspace's local-setting watermark. Rejects with an Error carrying the failure's text.
  */
 export async function runSync(
   workspaceId: string,
   onProgress?: SyncProgress,
   settings: LocalSettings = new LocalSettings(),
-): Promise<string> {
+): Promise<SyncOutcome> {
   const runId = `${Date.now()}-${++runCounter}`;
   const stopListening = await listen<ProgressPayload>(SYNC_PROGRESS_EVENT, ({ payload }) => {
     if (payload.runId !== runId) return;
@@ -98,9 +113,9 @@ export async function runSync(
     }
   });
   try {
-    const timestamp = await invoke<string>('cloud_sync', { workspaceId, runId });
-    settings.setLastSyncedAt(workspaceId, timestamp);
-    return timestamp;
+    const outcome = await invoke<SyncOutcome>('cloud_sync', { workspaceId, runId });
+    settings.setLastSyncedAt(workspaceId, outcome.timestamp);
+    return outcome;
   } catch (failure) {
     throw new Error(typeof failure === 'string' ? failure : String(failure), { cause: failure });
   } finally {
