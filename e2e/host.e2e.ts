@@ -1,7 +1,7 @@
 // Journeys through the host itself: the window, the database it creates, the settings it keeps, the
 // pages it serves, the commands it refuses and the links it hands to the desktop.
 
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 
 import { By, Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -44,7 +44,11 @@ describe('a first start on a fresh profile', () => {
     expect(await app.waitForPage()).toBe('main');
     await app.driver.wait(() => existsSync(app.profile.database), 10_000);
     const rows = ledger(app);
-    expect(rows.map((row) => row.version)).toEqual([1, 2, 3, 4, 5, 6]);
+    const built = readdirSync(new URL('../store/migrations', import.meta.url))
+      .filter((name) => name.endsWith('.sql'))
+      .map((name) => Number.parseInt(name, 10))
+      .sort((a, b) => a - b);
+    expect(rows.map((row) => row.version)).toEqual(built);
     expect(rows.every((row) => row.success === 1)).toBe(true);
   });
 

@@ -272,7 +272,10 @@ TEST(DatabaseFile, UpgradeOfAnExistingFileKeepsACopyOfItsOldSchema) {
   {
     auto old = testing::open_connection(copy, /*read_only=*/true);
     ASSERT_NE(old, nullptr);
-    EXPECT_EQ(check_ledger(old->handle(), builtin_migrations()).pending, (std::vector<int64_t>{3, 4, 5, 6}));
+    std::vector<int64_t> from_third;
+    for (size_t i = 2; i < builtin_migrations().size(); ++i)
+      from_third.push_back(builtin_migrations()[i].version);
+    EXPECT_EQ(check_ledger(old->handle(), builtin_migrations()).pending, from_third);
   }
   const auto old_columns = columns_of(copy, "workspaces");
   EXPECT_EQ(std::count(old_columns.begin(), old_columns.end(), "cnss"), 0);
@@ -292,8 +295,9 @@ TEST(DatabaseFile, UpgradeOfAnExistingFileKeepsACopyOfItsOldSchema) {
   // A file that later cannot be used names the newest copy.
   profile.bridge.close_all();
   run_on(profile.file,
-         "INSERT INTO migration_ledger (version, description, success, checksum, execution_time)"
-         " VALUES (7, 'from a newer build', 1, x'00', 1)");
+         "INSERT INTO migration_ledger (version, description, success, checksum, execution_time) VALUES (" +
+             std::to_string(builtin_migrations().back().version + 1) +
+             ", 'from a newer build', 1, x'00', 1)");
   Profile::Reopened reopened(profile);
   ASSERT_FALSE(reopened.bridge.load({{"db", kDb}}).ok());
   EXPECT_EQ(reply(reopened.bridge.load_failure({{"db", kDb}}))["backup"], copy.string());

@@ -46,7 +46,7 @@ class MigratorTest : public ::testing::Test {
 
 TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
   auto db = open();
-  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[1,2,3,4,5,6]");
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[1,2,3,4,5,6,7]");
 
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables",
@@ -54,8 +54,9 @@ TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
                                 "update unpaid invoice payment status to pending",
                                 "add compliance and contact columns to workspaces",
                                 "add document list index",
-                                "cover document search in list index"};
-  ASSERT_EQ(rows.size(), 6u);
+                                "cover document search in list index",
+                                "add sync conflicts"};
+  ASSERT_EQ(rows.size(), std::size(descriptions));
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& [version, description, success, checksum_length, execution_time] = rows[i];
     EXPECT_EQ(version, static_cast<int64_t>(i + 1));
@@ -78,6 +79,7 @@ TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
       "078180f44bea4139966552e86b8d30584a2b825a94d6c998ff047196e44f366e8e10e2b6a58a0eddf080c6c56785747d",
       "0fdf7cd3ad9210fe61d318f9c4f84ebf636c72c5eddc6d46c25862e1d875927a5135767b465cfbee6032eec731e4572c",
       "b911eb4ddd4fce348369f0d06615db02e8b6e3dfd548181599c1f0b953c738f1a688ab83f387b97a951a61ecb081c7df",
+      "6563119a78decf534b060dc08a89cc2f2cbe4fbb44eef7c59e67dcd6a8ba5b1d1b5ba202c68ce65156c088a4bf9e8fe5",
   };
   ASSERT_EQ(builtin_migrations().size(), std::size(released));
   for (size_t i = 0; i < std::size(released); ++i) {
@@ -105,8 +107,12 @@ TEST_F(MigratorTest, LedgerHoldingOneAndTwoGetsTheRest) {
                 "  ('i2', 'u', 'c', 'w', 'N2', 'd', 'n', 'n', 'PAID');")),
             "");
 
-  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[3,4,5,6]");
-  EXPECT_EQ(ledger(*db).size(), 6u);
+  std::string rest;
+  for (size_t i = 2; i < builtin_migrations().size(); ++i) {
+    rest += (rest.empty() ? "" : ",") + std::to_string(builtin_migrations()[i].version);
+  }
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[" + rest + "]");
+  EXPECT_EQ(ledger(*db).size(), builtin_migrations().size());
   Statement stmt =
       testing::prepare_statement(db->handle(), "SELECT group_concat(payment_status) FROM invoices");
   ASSERT_EQ(sqlite3_step(stmt.get()), SQLITE_ROW);
@@ -144,12 +150,14 @@ TEST_F(MigratorTest, RefusesLedgersItCannotTrust) {
 TEST_F(MigratorTest, FailingMigrationLeavesNeitherChangesNorLedgerRow) {
   auto db = open();
   std::vector<Migration> list = builtin_migrations();
-  list.push_back({7, "broken", "CREATE TABLE half_done (a); ALTER TABLE workspaces ADD COLUMN cnss TEXT;"});
-  list.push_back({8, "never reached", "CREATE TABLE after_failure (a);"});
+  const int64_t next = list.back().version + 1;
+  list.push_back(
+      {next, "broken", "CREATE TABLE half_done (a); ALTER TABLE workspaces ADD COLUMN cnss TEXT;"});
+  list.push_back({next + 1, "never reached", "CREATE TABLE after_failure (a);"});
 
   EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), list)),
             "error: duplicate column name: cnss");
-  EXPECT_EQ(ledger(*db).size(), 6u);
+  EXPECT_EQ(ledger(*db).size(), builtin_migrations().size());
   EXPECT_NE(testing::error_text(db->exec("SELECT * FROM half_done")), "");
   EXPECT_NE(testing::error_text(db->exec("SELECT * FROM after_failure")), "");
   EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1) << "transaction left open";
@@ -173,8 +181,10 @@ TEST_F(MigratorTest, ConcurrentMigratorsApplyEachVersionOnce) {
     for (int64_t version : Json::parse(result)) applied.push_back(version);
   }
   std::sort(applied.begin(), applied.end());
-  EXPECT_EQ(applied, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(ledger(*open()).size(), 6u);
+  std::vector<int64_t> every;
+  for (const Migration& migration : builtin_migrations()) every.push_back(migration.version);
+  EXPECT_EQ(applied, every);
+  EXPECT_EQ(ledger(*open()).size(), every.size());
 }
 
 }  // namespace

@@ -173,6 +173,10 @@ std::vector<TableShape> expected_tables() {
                   "commission_rate REAL NN =0.0", "is_active INTEGER =1", "created_at TEXT NN",
                   "updated_at TEXT NN"}),
        {"workspace_id>workspaces.id ON DELETE CASCADE"}},
+      {"sync_conflicts",
+       {"id INTEGER PK", "workspace_id TEXT NN", "kind TEXT NN", "row_id TEXT NN", "direction TEXT NN",
+        "reason TEXT NN", "detail TEXT", "label TEXT", "theirs TEXT", "created_at TEXT NN"},
+       {"workspace_id>workspaces.id ON DELETE CASCADE"}},
   };
 }
 
@@ -243,6 +247,7 @@ TEST_F(SchemaTest, IndexesAndUniqueConstraints) {
       "c idx_products_workspace products(workspace_id)",
       "u sqlite_autoindex_clients_2 clients(user_id,workspace_id,email) unique",
       "u sqlite_autoindex_invoices_2 invoices(invoice_number) unique",
+      "u sqlite_autoindex_sync_conflicts_1 sync_conflicts(workspace_id,kind,row_id,direction) unique",
       "u sqlite_autoindex_users_2 users(email) unique",
       "u sqlite_autoindex_workspace_members_2 workspace_members(workspace_id,user_id) unique",
   };
