@@ -762,7 +762,8 @@ Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
   }
 
   progress(100, "Sync Completed!");
-  return Outcome::success(Json(timestamp));
+  return Outcome::success(
+      Json{{"timestamp", timestamp}, {"renumbered", Json::array()}, {"conflicts", 0}});
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ struct SyncRun {
 extern const char* const kSignInAgainText;
 
 // Runs `run` on `db`, a connection to a migrated database that no one else uses meanwhile (other
-// connections may write concurrently). Success: the service's timestamp as a JSON string.
+// connections may write concurrently). Success: {"timestamp": the service's time, "renumbered": documents
+// of this desktop given another number, "conflicts": the workspace's open synchronisation conflicts}.
 //
 // Rows the user changes while the request is in flight stay dirty: only rows still equal to what was sent
 // are marked clean. A deleted row that others still refer to cannot be removed; it stays hidden, is not

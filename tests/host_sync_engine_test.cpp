@@ -72,7 +72,8 @@ class SyncEngineTest : public BridgeTest {
 };
 
 TEST_F(SyncEngineTest, AnEmptyRunSendsSevenEmptyArraysAndAdvancesTheWatermark) {
-  ASSERT_EQ(reply(sync(ok(Json::object()))), kStamp);
+  ASSERT_EQ(reply(sync(ok(Json::object()))),
+            (Json{{"timestamp", kStamp}, {"renumbered", Json::array()}, {"conflicts", 0}}));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["workspaceId"], kWorkspace);
   EXPECT_TRUE(sent[0]["lastSyncedAt"].is_null());
