@@ -47,7 +47,16 @@ async function syncNow(app: App): Promise<void> {
   pressKeys(app, 'ctrl+k');
   const item = await find(app, '.palette-item[data-item-id="cmd-sync"]');
   await item.click();
-  await waitUntil(() => watermark(app) !== before, 'a successful synchronisation run');
+  try {
+    await waitUntil(() => watermark(app) !== before, 'a successful synchronisation run');
+  } catch (failure) {
+    // The dashboard's panel holds the last run's failure: the most useful thing to report.
+    await openSection(app, 'Dashboard');
+    const error = await app.driver.executeScript<string | null>(
+      "return document.querySelector('.dashboard-sync-error')?.textContent ?? null",
+    );
+    throw new Error(`${String(failure)}; the last run: ${error ?? 'no failure shown'}`, { cause: failure });
+  }
 }
 
 /** Opens the invoices afresh (a list reads its rows when it opens) and gives the numbers it shows. */
@@ -61,6 +70,16 @@ async function listedInvoices(app: App, numbers: string[]): Promise<string[]> {
   );
 }
 
+/** Waits until the page has taken in every key typed into its focused field (they arrive in a queue). */
+async function typedInto(app: App, text: string): Promise<void> {
+  await waitUntil(
+    async () =>
+      (await app.driver.executeScript<string | null>('return document.activeElement?.value ?? null')) ===
+      text,
+    `"${text}" in the focused field`,
+  );
+}
+
 /** Picks `label` in the picker `trigger`, typing it into the picker's search field first. */
 async function pick(app: App, trigger: string, label: string): Promise<void> {
   await (await find(app, trigger)).click();
@@ -70,6 +89,7 @@ async function pick(app: App, trigger: string, label: string): Promise<void> {
     WAIT_MS,
   );
   typeAtDevicePace(app, label);
+  await typedInto(app, label);
   const option = await app.driver.wait(
     until.elementLocated(By.xpath(`//*[@role='option'][.//*[text()=${JSON.stringify(label)}]]`)),
     WAIT_MS,
@@ -77,14 +97,18 @@ async function pick(app: App, trigger: string, label: string): Promise<void> {
   await option.click();
 }
 
+/** A name the test keyboard types as is: plain letters, digits and spaces (no accents, no shifted marks). */
+const TYPABLE = (column: string) => `${column} NOT GLOB '*[^A-Za-z0-9 ]*'`;
+
 /** Issues an invoice through its form and returns the number the form proposed and saved. */
 async function issueInvoice(app: App): Promise<string> {
   const [client] = app.profile.query<{ name: string }>(
-    `SELECT name FROM clients WHERE workspace_id = '${WORKSPACE}' AND deleted_at IS NULL ORDER BY name LIMIT 1`,
+    `SELECT name FROM clients WHERE workspace_id = '${WORKSPACE}' AND deleted_at IS NULL AND ${TYPABLE('name')}
+     ORDER BY name LIMIT 1`,
   );
   const [product] = app.profile.query<{ designation: string }>(
     `SELECT designation FROM products WHERE workspace_id = '${WORKSPACE}' AND deleted_at IS NULL AND is_active = 1
-     ORDER BY designation LIMIT 1`,
+     AND ${TYPABLE('designation')} ORDER BY designation LIMIT 1`,
   );
   await openSection(app, 'Invoices');
   await (await find(app, '[data-screen="invoices"] [data-action="add"]')).click();
@@ -100,6 +124,7 @@ async function issueInvoice(app: App): Promise<string> {
   await (await find(app, '.doc-line[data-line="0"] [data-field="quantity"]')).click();
   pressKeys(app, 'ctrl+a');
   typeAtDevicePace(app, '3');
+  await typedInto(app, '3');
   await app.driver.executeScript('document.querySelector(\'[data-action="save"]\').click()');
   await waitUntil(
     () =>
@@ -159,6 +184,7 @@ describe('two desktops issuing and deleting invoices on one workspace', () => {
   });
 
   it('keeps the number of the first desktop to reach the service and renumbers the other, saying so', async () => {
+    expect(ids).toHaveLength(2);
     link.restore();
     for (const app of desktops) await syncNow(app);
 
@@ -182,6 +208,7 @@ describe('two desktops issuing and deleting invoices on one workspace', () => {
   });
 
   it('lists the same two invoices on both desktops', async () => {
+    expect(ids).toHaveLength(2);
     for (const app of desktops) await syncNow(app);
     const numbers = ids.map((id, index) => numberOf(desktops[index]!, id)!);
     for (const app of desktops) {
@@ -191,6 +218,7 @@ describe('two desktops issuing and deleting invoices on one workspace', () => {
   });
 
   it('removes from the other desktop an invoice deleted on one', async () => {
+    expect(ids).toHaveLength(2);
     const [first, second] = desktops;
     const gone = numberOf(first, ids[1]!)!;
     const kept = numberOf(first, ids[0]!)!;
