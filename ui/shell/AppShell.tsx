@@ -181,7 +181,8 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
       stockAlerts: dashboard.stockAlerts,
       sync,
       conflicts,
-      // Taking the service's version changed local rows; a retry or a kept version waits for a run.
+      // Taking the service's version changed local rows; a retry or a kept version goes out with a run,
+      // started at once rather than on the next tick.
       onConflictResolved: (action) => {
         if (action === 'theirs') reloadContext();
         else void sync.syncNow();

@@ -117,8 +117,8 @@ describe('conflicts list', () => {
     expect(first!.querySelector('.sync-conflict-reason')!.textContent).toBe(
       'Le numéro FAC-2026-0042 est déjà utilisé sur le service et n’a pas pu être remplacé',
     );
-    expect(actions(first!)).toEqual(['Réessayer', 'Garder ma version']);
-    expect(actions(second!)).toEqual(['Réessayer', 'Garder ma version', 'Prendre leur version']);
+    expect(actions(first!)).toEqual(['Réessayer', 'Garder la mienne']);
+    expect(actions(second!)).toEqual(['Réessayer', 'Garder la mienne', 'Prendre la leur']);
 
     render(null, container);
     await mount('en');

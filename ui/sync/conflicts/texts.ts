@@ -54,7 +54,7 @@ export const CONFLICT_TEXTS: Record<Language, ConflictTexts> = {
     count: (n) => counted('fr', n, 'conflit', 'conflits'),
     paletteCount: (n) => counted('fr', n, 'conflit de synchronisation', 'conflits de synchronisation'),
     directions: { received: 'Reçu du service', sent: 'Envoyé au service' },
-    actions: { retry: 'Réessayer', mine: 'Garder ma version', theirs: 'Prendre leur version' },
+    actions: { retry: 'Réessayer', mine: 'Garder la mienne', theirs: 'Prendre la leur' },
     actionHints: {
       retry: 'Réessayer à la prochaine synchronisation',
       mine: 'Renvoyer la version de ce poste pour qu’elle l’emporte sur le service',
