@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
 #include <glib.h>
 
 #include "store/connection.h"
+#include "store/json_limits.h"
+#include "store/synced_kinds.h"
 
 namespace zellivant::cloud {
 namespace {
@@ -31,10 +34,16 @@ CREATE TABLE IF NOT EXISTS rows (
   changed_at TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, request INTEGER,
   PRIMARY KEY (workspace_id, kind, id));
 CREATE INDEX IF NOT EXISTS rows_changed ON rows (workspace_id, kind, changed_at);
+CREATE INDEX IF NOT EXISTS rows_by_id ON rows (kind, id);
+CREATE INDEX IF NOT EXISTS rows_number ON rows (workspace_id, json_extract(data, '$.invoice_number'))
+  WHERE kind = 'invoices' AND deleted = 0;
+CREATE TABLE IF NOT EXISTS row_versions (
+  workspace_id TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL, changed_at TEXT NOT NULL, data TEXT NOT NULL,
+  device TEXT, sent TEXT, PRIMARY KEY (workspace_id, kind, id, changed_at));
+CREATE TABLE IF NOT EXISTS merge_losses (
+  workspace_id TEXT NOT NULL, device TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL, columns TEXT NOT NULL,
+  mine TEXT NOT NULL, theirs TEXT NOT NULL, PRIMARY KEY (workspace_id, device, kind, id));
 )sql";
-
-// Columns the desktop keeps for its own bookkeeping; they mean nothing to another device.
-constexpr const char* kTrackingColumns[] = {"is_dirty", "last_synced_at", "deleted_at"};
 
 Statement prepare(sqlite3* db, const char* sql) {
   Result<Statement> statement = Statement::prepare(db, sql);
@@ -258,6 +267,10 @@ void CloudStore::put_rows(const std::string& workspace_id, const std::string& ki
               "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
               "VALUES (?1, ?2, ?3, ?4, ?5, 0, NULL) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
               "data = excluded.data, changed_at = excluded.changed_at, deleted = 0, request = NULL");
+  Statement version =
+      prepare(db_,
+              "INSERT OR REPLACE INTO row_versions (workspace_id, kind, id, changed_at, data) "
+              "VALUES (?1, ?2, ?3, ?4, ?5)");
   for (const Json& row : rows) {
     bind_value(s, 1, workspace_id);
     bind_value(s, 2, kind);
@@ -265,6 +278,12 @@ void CloudStore::put_rows(const std::string& workspace_id, const std::string& ki
     bind_value(s, 4, row.dump());
     bind_value(s, 5, now);
     step_done(db_, s);
+    bind_value(version, 1, workspace_id);
+    bind_value(version, 2, kind);
+    bind_value(version, 3, text_member(row, "id"));
+    bind_value(version, 4, now);
+    bind_value(version, 5, row.dump());
+    step_done(db_, version);
   }
   transaction.commit();
 }
@@ -356,10 +375,41 @@ std::optional<std::string> CloudStore::account_for_token(const std::string& acce
 }
 
 Answer CloudStore::sync_text(const std::string& account_id, const std::string& body) {
+  const Status limits = store::check_json_limits(body, store::JsonLimits{});
+  if (!limits.ok()) return error_answer(413, "the request body is " + limits.error());
   Json request = Json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded()) return error_answer(400, "the request body is not JSON");
   return sync(account_id, request);
 }
+
+namespace {
+
+// A row the service does not take, as the answer's `rejected` lists it.
+Json rejection(const store::SyncedKind& kind, const std::string& id, const std::string& reason,
+               const std::string& message) {
+  return {{"kind", kind.key}, {"id", id}, {"reason", reason}, {"message", message}};
+}
+
+// The version of a row a desktop based its edit on: the latest one the service had at `synced_at`, or, when
+// later, what the desktop itself sent in a request whose answer it missed (it holds that, not the merge).
+std::optional<Json> base_version(sqlite3* db, const std::string& workspace_id, const std::string& kind,
+                                 const std::string& id, const std::optional<std::string>& synced_at,
+                                 const std::string& device) {
+  Statement s =
+      prepare(db,
+              "SELECT CASE WHEN changed_at <= ?4 THEN data ELSE COALESCE(sent, data) END FROM row_versions "
+              "WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3 AND (changed_at <= ?4 OR device = ?5) "
+              "ORDER BY changed_at DESC LIMIT 1");
+  bind_value(s, 1, workspace_id);
+  bind_value(s, 2, kind);
+  bind_value(s, 3, id);
+  bind_value(s, 4, synced_at);
+  bind_value(s, 5, device.empty() ? std::optional<std::string>() : device);
+  if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
+  return Json::parse(column_text(s, 0));
+}
+
+}  // namespace
 
 Answer CloudStore::sync(const std::string& account_id, const Json& request) {
   if (!request.is_object()) return error_answer(400, "the request body must be an object");
@@ -373,13 +423,13 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
   const auto changes = request.find("changes");
   if (changes == request.end() || !changes->is_object())
     return error_answer(400, "changes must be an object");
-  for (const char* kind : kSyncedKinds) {
-    auto rows = changes->find(kind);
-    if (rows == changes->end()) continue;
-    if (!rows->is_array()) return error_answer(400, std::string("changes.") + kind + " must be an array");
+  for (const store::SyncedKind& kind : store::synced_kinds()) {
+    auto rows = changes->find(kind.key);
+    if (!kind.sent || rows == changes->end()) continue;
+    if (!rows->is_array()) return error_answer(400, std::string("changes.") + kind.key + " must be an array");
     for (const Json& row : *rows) {
       if (!row.is_object() || text_member(row, "id").empty()) {
-        return error_answer(400, std::string("every row of changes.") + kind + " needs a text id");
+        return error_answer(400, std::string("every row of changes.") + kind.key + " needs a text id");
       }
     }
   }
@@ -405,51 +455,237 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
     step_done(db_, write);
   }
 
+  Statement stored =
+      prepare(db_,
+              "SELECT data, changed_at, deleted FROM rows WHERE workspace_id = ?1 AND kind = ?2 "
+              "AND id = ?3");
+  Statement elsewhere =
+      prepare(db_,
+              "SELECT 1 FROM rows WHERE kind = ?1 AND id = ?2 AND workspace_id <> ?3 AND NOT "
+              "EXISTS (SELECT 1 FROM rows WHERE kind = ?1 AND id = ?2 AND workspace_id = ?3)");
+  Statement number_holder =
+      prepare(db_,
+              "SELECT id FROM rows WHERE workspace_id = ?1 AND kind = 'invoices' AND "
+              "deleted = 0 AND json_extract(data, '$.invoice_number') = ?2 AND id <> ?3");
   Statement upsert =
       prepare(db_,
               "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
               "data = excluded.data, changed_at = excluded.changed_at, deleted = excluded.deleted, "
               "request = excluded.request");
-  for (const char* kind : kSyncedKinds) {
-    auto rows = changes->find(kind);
-    if (rows == changes->end()) continue;
+  Statement version =
+      prepare(db_,
+              "INSERT OR REPLACE INTO row_versions (workspace_id, kind, id, changed_at, data, device, "
+              "sent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  Statement writer =
+      prepare(db_,
+              "SELECT device FROM row_versions WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3 "
+              "ORDER BY changed_at DESC LIMIT 1");
+  Statement loss =
+      prepare(db_,
+              "INSERT OR REPLACE INTO merge_losses (workspace_id, device, kind, id, columns, mine, "
+              "theirs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  const std::string device = text_member(request, "deviceId");
+  auto last_writer = [&](Statement& s, const char* kind, const std::string& id) {
+    bind_value(s, 1, workspace_id);
+    bind_value(s, 2, std::string(kind));
+    bind_value(s, 3, id);
+    std::string found;
+    if (sqlite3_step(s.get()) == SQLITE_ROW) found = column_text(s, 0);
+    sqlite3_reset(s.get());
+    return found;
+  };
+  Json rejected = Json::array();
+  for (const store::SyncedKind& kind : store::synced_kinds()) {
+    auto rows = changes->find(kind.key);
+    if (!kind.sent || rows == changes->end()) continue;
     for (const Json& row : *rows) {
-      const auto deleted_at = row.find("deleted_at");
-      const bool deleted = deleted_at != row.end() && !deleted_at->is_null() && *deleted_at != "";
+      if (auto problem = store::check_row(kind, row)) {
+        rejected.push_back(
+            rejection(kind, text_member(row, "id"), "invalid_row", "column " + problem->column));
+        continue;
+      }
+      const std::string id = text_member(row, "id");
+      const bool deleted = store::is_tombstone(row);
+      // Every row belongs to the request's workspace: by its own workspace_id, or a line by its document.
+      if (kind.in_workspace && text_member(row, "workspace_id") != workspace_id) {
+        rejected.push_back(rejection(kind, id, "other_workspace", "workspace_id is not " + workspace_id));
+        continue;
+      }
+      bool foreign = false;
+      for (const auto& [key, member] :
+           {std::pair<const char*, std::string>{kind.key, id},
+            std::pair<const char*, std::string>{"invoices",
+                                                kind.in_workspace ? "" : text_member(row, "invoice_id")}}) {
+        if (member.empty()) continue;
+        bind_value(elsewhere, 1, std::string(key));
+        bind_value(elsewhere, 2, member);
+        bind_value(elsewhere, 3, workspace_id);
+        foreign = foreign || sqlite3_step(elsewhere.get()) == SQLITE_ROW;
+        sqlite3_reset(elsewhere.get());
+      }
+      if (foreign) {
+        rejected.push_back(rejection(kind, id, "other_workspace", "this row belongs to another workspace"));
+        continue;
+      }
+
       Json data = row;
-      for (const char* column : kTrackingColumns) data.erase(column);
+      for (const char* column : store::kTrackingColumns) data.erase(column);
+      const Json sent = data;
+      const Json based_on = row.value("last_synced_at", Json());
+      bind_value(stored, 1, workspace_id);
+      bind_value(stored, 2, std::string(kind.key));
+      bind_value(stored, 3, id);
+      std::optional<Json> current;
+      std::string changed_at;
+      bool tombstone = false;
+      if (sqlite3_step(stored.get()) == SQLITE_ROW) {
+        current = Json::parse(column_text(stored, 0));
+        changed_at = column_text(stored, 1);
+        tombstone = sqlite3_column_int(stored.get(), 2) != 0;
+      }
+      sqlite3_reset(stored.get());
+      const bool stale = current && (!based_on.is_string() || based_on.get<std::string>() < changed_at);
+      bool send_back = false;
+
+      if (tombstone && stale && !deleted) {
+        // A desktop that missed the deletion must not bring the row back unseen.
+        Json refusal = rejection(kind, id, "deleted_elsewhere", "deleted on another desktop");
+        refusal["deletedAt"] = changed_at;
+        rejected.push_back(refusal);
+        continue;
+      }
+      if (deleted) {
+        data = Json{{"id", id}, {"deleted_at", timestamp}};
+        if (kind.in_workspace) data["workspace_id"] = workspace_id;
+        if (!kind.in_workspace) data["invoice_id"] = text_member(row, "invoice_id");
+      } else if (stale && !tombstone) {
+        // Changed since the desktop's version: each column takes the side that changed it; a column changed
+        // on both takes this later request's value, and the desktop whose value lost hears of it in its next
+        // answer.
+        const std::optional<Json> base = base_version(
+            db_, workspace_id, kind.key, id,
+            based_on.is_string() ? std::optional<std::string>(based_on.get<std::string>()) : std::nullopt,
+            device);
+        Json merged = data;
+        Json clashed = Json::array();
+        Json lost = Json::object();
+        for (const store::SyncedColumn& column : kind.columns) {
+          const Json mine = row.value(column.name, Json());
+          const Json theirs = current->value(column.name, Json());
+          const Json original = base ? base->value(column.name, Json()) : theirs;
+          if (mine == original) {
+            merged[column.name] = theirs;
+          } else if (theirs != original && theirs != mine) {
+            clashed.push_back(column.name);
+            lost[column.name] = theirs;
+          }
+        }
+        send_back = merged != data;
+        data = std::move(merged);
+        const std::string loser = last_writer(writer, kind.key, id);
+        if (!clashed.empty() && !loser.empty() && loser != device) {
+          bind_value(loss, 1, workspace_id);
+          bind_value(loss, 2, loser);
+          bind_value(loss, 3, std::string(kind.key));
+          bind_value(loss, 4, id);
+          bind_value(loss, 5, clashed.dump());
+          bind_value(loss, 6, lost.dump());
+          bind_value(loss, 7, data.dump());
+          step_done(db_, loss);
+        }
+      }
+      if (!deleted && std::string(kind.key) == "invoices") {
+        const std::string number = text_member(data, "invoice_number");
+        bind_value(number_holder, 1, workspace_id);
+        bind_value(number_holder, 2, number);
+        bind_value(number_holder, 3, id);
+        const bool taken = sqlite3_step(number_holder.get()) == SQLITE_ROW;
+        sqlite3_reset(number_holder.get());
+        if (taken) {
+          Json refusal = rejection(kind, id, "number_taken", number + " is already used in this workspace");
+          refusal["number"] = number;
+          rejected.push_back(refusal);
+          continue;
+        }
+      }
       bind_value(upsert, 1, workspace_id);
-      bind_value(upsert, 2, std::string(kind));
-      bind_value(upsert, 3, text_member(row, "id"));
+      bind_value(upsert, 2, std::string(kind.key));
+      bind_value(upsert, 3, id);
       bind_value(upsert, 4, data.dump());
       bind_value(upsert, 5, timestamp);
       sqlite3_bind_int(upsert.get(), 6, deleted ? 1 : 0);
       sqlite3_bind_int64(upsert.get(), 7, request_number);
       step_done(db_, upsert);
+      bind_value(version, 1, workspace_id);
+      bind_value(version, 2, std::string(kind.key));
+      bind_value(version, 3, id);
+      bind_value(version, 4, timestamp);
+      bind_value(version, 5, data.dump());
+      bind_value(version, 6, device.empty() ? std::optional<std::string>() : device);
+      bind_value(version, 7, sent.dump());
+      step_done(db_, version);
+      // A merged row differs from what its desktop holds: it goes back to that desktop too.
+      if (send_back) {
+        Statement again =
+            prepare(db_, "UPDATE rows SET request = NULL WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3");
+        bind_value(again, 1, workspace_id);
+        bind_value(again, 2, std::string(kind.key));
+        bind_value(again, 3, id);
+        step_done(db_, again);
+      }
     }
   }
 
   // The answer is written as text: stored rows are JSON already, and a first sync can carry thousands.
+  // Deletions travel too, except to a desktop's first run, which has nothing to remove. A large answer
+  // comes in pages of about kPageBytes; the cursor "kind|changed_at|rowid" names the last row given.
+  size_t cursor_kind = 0;
+  std::optional<std::string> cursor_time;
+  int64_t cursor_row = 0;
+  if (const std::string cursor = text_member(request, "cursor"); !cursor.empty()) {
+    const size_t first_bar = cursor.find('|'), last_bar = cursor.rfind('|');
+    if (first_bar == std::string::npos || first_bar == last_bar)
+      return error_answer(400, "cursor is not valid");
+    cursor_kind = std::strtoull(cursor.c_str(), nullptr, 10);
+    cursor_time = cursor.substr(first_bar + 1, last_bar - first_bar - 1);
+    cursor_row = std::strtoll(cursor.c_str() + last_bar + 1, nullptr, 10);
+  }
   std::string body = "{\"timestamp\":" + Json(timestamp).dump() + ",\"serverChanges\":{";
-  Statement changed =
-      prepare(db_,
-              "SELECT data FROM rows WHERE workspace_id = ?1 AND kind = ?2 AND deleted = 0 "
-              "AND (?3 IS NULL OR changed_at > ?3) AND request IS NOT ?4 ORDER BY changed_at, rowid");
+  Statement changed = prepare(
+      db_,
+      "SELECT data, changed_at, rowid FROM rows WHERE workspace_id = ?1 AND kind = ?2 "
+      "AND (deleted = 0 OR ?3 IS NOT NULL) AND (?3 IS NULL OR changed_at > ?3) AND request IS NOT ?4 "
+      "AND (?5 IS NULL OR changed_at > ?5 OR (changed_at = ?5 AND rowid > ?6)) ORDER BY changed_at, rowid");
   bool first_kind = true;
-  for (const char* kind : kSyncedKinds) {
-    body += std::string(first_kind ? "" : ",") + "\"" + kind + "\":[";
+  std::string next_cursor;
+  const auto& kinds = store::synced_kinds();
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    const store::SyncedKind& kind = kinds[k];
+    if (!kind.sent) continue;
+    body += std::string(first_kind ? "" : ",") + "\"" + kind.key + "\":[";
     first_kind = false;
+    if (k < cursor_kind || !next_cursor.empty()) {
+      body += ']';
+      continue;
+    }
     bind_value(changed, 1, workspace_id);
-    bind_value(changed, 2, std::string(kind));
+    bind_value(changed, 2, std::string(kind.key));
     bind_value(changed, 3, since);
     sqlite3_bind_int64(changed.get(), 4, request_number);
+    bind_value(changed, 5, k == cursor_kind ? cursor_time : std::nullopt);
+    sqlite3_bind_int64(changed.get(), 6, cursor_row);
     bool first_row = true;
     while (sqlite3_step(changed.get()) == SQLITE_ROW) {
       if (!first_row) body += ',';
       first_row = false;
       body.append(reinterpret_cast<const char*>(sqlite3_column_text(changed.get(), 0)),
                   sqlite3_column_bytes(changed.get(), 0));
+      if (body.size() > page_bytes_) {
+        next_cursor = std::to_string(k) + "|" + column_text(changed, 1) + "|" +
+                      std::to_string(sqlite3_column_int64(changed.get(), 2));
+        break;
+      }
     }
     sqlite3_reset(changed.get());
     body += ']';
@@ -480,7 +716,26 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
   bind_value(workspace, 2, since);
   body += ",\"workspaces\":[";
   if (sqlite3_step(workspace.get()) == SQLITE_ROW) body += column_text(workspace, 0);
-  body += "]}}";
+  body += "]}";
+  // What this desktop lost in merges since its last request.
+  Json losses = Json::array();
+  if (!device.empty()) {
+    Statement lost = prepare(db_,
+                             "DELETE FROM merge_losses WHERE workspace_id = ?1 AND device = ?2 "
+                             "RETURNING kind, id, columns, mine, theirs");
+    bind_value(lost, 1, workspace_id);
+    bind_value(lost, 2, device);
+    while (sqlite3_step(lost.get()) == SQLITE_ROW) {
+      losses.push_back({{"kind", column_text(lost, 0)},
+                        {"id", column_text(lost, 1)},
+                        {"columns", Json::parse(column_text(lost, 2))},
+                        {"mine", Json::parse(column_text(lost, 3))},
+                        {"theirs", Json::parse(column_text(lost, 4))}});
+    }
+  }
+  body += ",\"rejected\":" + rejected.dump() + ",\"conflicts\":" + losses.dump();
+  if (!next_cursor.empty()) body += ",\"more\":true,\"cursor\":" + Json(next_cursor).dump();
+  body += "}";
   transaction.commit();
   return {200, std::move(body)};
 }

@@ -16,10 +16,6 @@
 
 namespace zellivant::cloud {
 
-// The seven row kinds the desktop sends, in the order it sends them.
-inline constexpr const char* kSyncedKinds[] = {"clients",   "products", "livreurs",   "invoices",
-                                               "lineItems", "payments", "commerciaux"};
-
 struct Account {
   std::string id;
   std::string name;
@@ -53,7 +49,8 @@ class CloudStore {
   void create_workspace(const nlohmann::json& identity,
                         const std::vector<std::pair<std::string, std::string>>& members);
 
-  // Rows written as another device would: each stamped with one new server time. Kinds as in kSyncedKinds.
+  // Rows written as another device would: each stamped with one new server time. Kinds as in
+  // store::synced_kinds().
   void put_rows(const std::string& workspace_id, const std::string& kind,
                 const std::vector<nlohmann::json>& rows);
 
@@ -79,12 +76,16 @@ class CloudStore {
 
   bool has_rows();
 
+  // The size past which an answer stops and says where its next page starts (a desktop's memory is bounded).
+  void set_page_bytes(size_t bytes) { page_bytes_ = bytes; }
+
  private:
   explicit CloudStore(sqlite3* db) : db_(db) {}
   std::string next_time();
   std::string new_secret();
 
   sqlite3* db_;
+  size_t page_bytes_ = 8u << 20;
 };
 
 // The form every time of the service takes: ISO 8601 UTC with milliseconds, so that texts sort as times.

@@ -1,6 +1,7 @@
 #include "host/cloud_client.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include <libsoup/soup.h>
 
@@ -20,13 +21,33 @@ std::string cloud_base_url() {
   return url;
 }
 
+std::optional<std::string> refused_address(const std::string& url) {
+  g_autoptr(GUri) uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr) return "invalid URL: " + url;
+  const std::string scheme = g_uri_get_scheme(uri) != nullptr ? g_uri_get_scheme(uri) : "";
+  if (g_ascii_strcasecmp(scheme.c_str(), "https") == 0) return std::nullopt;
+  const std::string host = g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "";
+  // This computer only: nothing on the way can read the access token.
+  const bool loopback = g_ascii_strcasecmp(host.c_str(), "localhost") == 0 || host == "::1" ||
+                        host == "[::1]" || host.rfind("127.", 0) == 0;
+  if (g_ascii_strcasecmp(scheme.c_str(), "http") == 0 && loopback) return std::nullopt;
+  return "the cloud service must be reached over https:// (plain " + scheme +
+         ":// is only allowed to this computer)";
+}
+
 HttpResult http_exchange(const HttpRequest& request) {
   HttpResult result;
+  if (std::optional<std::string> refusal = refused_address(request.url)) {
+    result.error = *refusal;
+    return result;
+  }
   g_autoptr(SoupMessage) message = soup_message_new(request.method.c_str(), request.url.c_str());
   if (message == nullptr) {
     result.error = "invalid URL: " + request.url;
     return result;
   }
+  // A redirect would turn the POST into a GET without its body, and its answer would pass for delivery.
+  soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
   // A session per exchange: sessions are not shared between threads, and exchanges are few.
   g_autoptr(SoupSession) session = soup_session_new_with_options(
       "timeout", request.timeout_seconds, "user-agent",

@@ -1,6 +1,7 @@
 // Plain HTTP exchanges with the cloud service, blocking, for worker threads (libsoup).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/sync_engine.h"
@@ -19,7 +20,11 @@ struct HttpRequest {
   unsigned timeout_seconds = 30;
 };
 
-// Performs `request` on the calling thread. Never throws; an unreachable service gives reached = false.
+// The reason `url` may not carry requests, or nullopt: https://, or http:// to this computer only.
+std::optional<std::string> refused_address(const std::string& url);
+
+// Performs `request` on the calling thread, following no redirect (a 3xx comes back as it is). Never
+// throws; an unreachable service, or an address refused_address refuses, gives reached = false.
 HttpResult http_exchange(const HttpRequest& request);
 
 }  // namespace zellivant::host

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "host/cloud_client.h"
+#include "host/conflict_resolution.h"
 #include "host/identity.h"
 #include "host/sync_engine.h"
 #include "store/connection_pool.h"
@@ -41,6 +42,35 @@ std::mutex& run_mutex() {
   return mutex;
 }
 
+// A connection to the application's database, loading it when the page has not yet.
+Result<store::ConnectionPool::Lease> lease_database(const CloudServices& services) {
+  std::shared_ptr<store::ConnectionPool> pool = services.sql->find_pool(identity::kDatabaseUrl);
+  if (!pool) {
+    const Outcome loaded = services.sql->load({{"db", identity::kDatabaseUrl}});
+    if (!loaded.ok()) return Result<store::ConnectionPool::Lease>::failure(loaded.error());
+    pool = services.sql->find_pool(identity::kDatabaseUrl);
+  }
+  if (!pool) return Result<store::ConnectionPool::Lease>::failure("the database is not loaded");
+  return pool->acquire();
+}
+
+Outcome resolve(const CloudServices& services, const Json& args) {
+  const Json id = args.value("id", Json());
+  const Json action = args.value("action", Json());
+  if (!id.is_number_integer() || !action.is_string()) {
+    return Outcome::failure(
+        "invalid arguments for cloud_resolve_conflict: id must be an integer and action a text");
+  }
+  // Not while a run writes the same rows.
+  std::lock_guard serial(run_mutex());
+  Result<store::ConnectionPool::Lease> connection = lease_database(services);
+  if (!connection.ok()) return Outcome::failure(connection.error());
+  const Status done =
+      resolve_conflict(connection.value()->handle(), id.get<int64_t>(), action.get<std::string>(), iso_now());
+  if (!done.ok()) return Outcome::failure(done.error());
+  return Outcome::success(nullptr);
+}
+
 Outcome sign_in_status(const CloudServices& services, const Json& args) {
   const Json token = args.value("token", Json());
   if (!is_sign_in_token(token)) return bad_token("cloud_sign_in_status");
@@ -75,15 +105,8 @@ Outcome synchronise(const CloudServices& services, const Json& args) {
   if (!token) return Outcome::failure(kNotSignedInText);
 
   std::lock_guard serial(run_mutex());
-  std::shared_ptr<store::ConnectionPool> pool = services.sql->find_pool(identity::kDatabaseUrl);
-  if (!pool) {
-    const Outcome loaded = services.sql->load({{"db", identity::kDatabaseUrl}});
-    if (!loaded.ok()) return loaded;
-    pool = services.sql->find_pool(identity::kDatabaseUrl);
-  }
-  if (!pool) return Outcome::failure("the database is not loaded");
-  Result<store::ConnectionPool::Lease> connection = pool->acquire();
-  if (!connection.ok()) return Outcome::failure(connection.failure());
+  Result<store::ConnectionPool::Lease> connection = lease_database(services);
+  if (!connection.ok()) return Outcome::failure(connection.error());
 
   SyncRun run;
   run.workspace_id = workspace.get<std::string>();
@@ -121,6 +144,8 @@ void register_cloud_commands(CommandTable& table, const CloudServices& services)
             [services](const Json& args) { return sign_in_status(services, args); });
   table.add("cloud_sync", Execution::kWorker,
             [services](const Json& args) { return synchronise(services, args); });
+  table.add("cloud_resolve_conflict", Execution::kWorker,
+            [services](const Json& args) { return resolve(services, args); });
   table.add("cloud_sign_out", Execution::kWorker, [services](const Json&) {
     services.secrets->forget();
     return Outcome::success(nullptr);

@@ -66,6 +66,7 @@ constexpr std::string_view kMainWindowCommands[] = {
     "cloud_sign_in_url",
     "cloud_sign_in_status",
     "cloud_sync",
+    "cloud_resolve_conflict",
     "cloud_sign_out",
     "cloud_base_url",
 };

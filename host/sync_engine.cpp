@@ -7,15 +7,20 @@
 #include <ctime>
 #include <exception>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "host/sync_conflicts.h"
+#include "host/sync_rows.h"
 #include "store/connection.h"
+#include "store/json_limits.h"
 #include "store/json_writer.h"
+#include "store/synced_kinds.h"
 
 namespace zellivant::host {
 
@@ -27,135 +32,23 @@ namespace {
 
 using Json = nlohmann::json;
 using store::Statement;
+using store::SyncedKind;
 
-// Placeholder e-mail addresses live under a domain that can never be delivered to.
-constexpr const char* kPlaceholderDomain = "@placeholder.zellivant.invalid";
+// How long one transaction of a run may hold the write lock before it lets the screens' saves in.
+constexpr auto kBatchTime = std::chrono::milliseconds(40);
+// Rounds of one run: the first, and those that resend documents renumbered after a refusal.
+constexpr int kMaxRounds = 4;
+// Pages of one answer, far beyond any workspace: a service that never ends its answer does not hold the run.
+constexpr int kMaxPages = 100'000;
+// How much of a failing answer's body a failure text quotes.
+constexpr size_t kQuotedCharacters = 300;
 
 // A refusal that stops the run with the database's own text.
 struct Refusal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The seven synchronised tables in gathering order, with the key each takes in the request.
-struct SentTable {
-  const char* table;
-  const char* key;
-  const char* noun;  // in console lines
-};
-constexpr SentTable kSentTables[] = {
-    {"clients", "clients", "Client"},
-    {"products", "products", "Product"},
-    {"livreurs", "livreurs", "Livreur"},
-    {"invoices", "invoices", "Invoice"},
-    {"line_items", "lineItems", "Line item"},
-    {"payments", "payments", "Payment"},
-    {"commerciaux", "commerciaux", "Commercial"},
-};
-
-// The members read from each received kind, stored under the column of the same name.
-const std::vector<const char*> kCommerciaux = {"id",        "workspace_id", "name",
-                                               "email",     "phone",        "commission_rate",
-                                               "is_active", "created_at",   "updated_at"};
-const std::vector<const char*> kLivreurs = {
-    "id", "workspace_id", "name", "phone", "license_plate", "is_active", "created_at", "updated_at"};
-const std::vector<const char*> kClients = {"id",
-                                           "user_id",
-                                           "workspace_id",
-                                           "name",
-                                           "email",
-                                           "phone",
-                                           "website",
-                                           "ice",
-                                           "identifiantFiscal",
-                                           "registreCommerce",
-                                           "taxeProfessionnelle",
-                                           "address",
-                                           "city",
-                                           "state",
-                                           "zip_code",
-                                           "country",
-                                           "company_name",
-                                           "tax_number",
-                                           "notes",
-                                           "status",
-                                           "tags",
-                                           "commercial_id",
-                                           "created_at",
-                                           "updated_at",
-                                           "last_contact"};
-const std::vector<const char*> kProducts = {
-    "id",   "workspace_id", "sku",       "designation", "base_price_ht", "vat_rate",
-    "unit", "stock",        "is_active", "created_at",  "updated_at"};
-const std::vector<const char*> kInvoices = {"id",
-                                            "user_id",
-                                            "client_id",
-                                            "workspace_id",
-                                            "template_id",
-                                            "document_type",
-                                            "invoice_number",
-                                            "title",
-                                            "description",
-                                            "issue_date",
-                                            "due_date",
-                                            "paid_date",
-                                            "subtotal",
-                                            "tax_amount",
-                                            "discount_amount",
-                                            "total",
-                                            "currency",
-                                            "tax_rate",
-                                            "status",
-                                            "payment_status",
-                                            "sent_at",
-                                            "viewed_at",
-                                            "reminder_sent",
-                                            "notes",
-                                            "terms",
-                                            "tags",
-                                            "commercial_id",
-                                            "commission_rate",
-                                            "commission_amount",
-                                            "created_at",
-                                            "updated_at",
-                                            "demo_irn",
-                                            "demo_qr_png",
-                                            "demo_irn_created_at",
-                                            "irn_manual",
-                                            "irn_manual_at",
-                                            "original_invoice_id",
-                                            "consolidated_invoice_id",
-                                            "converted_from_id",
-                                            "template_name",
-                                            "livreur_id",
-                                            "livreur_name",
-                                            "livreur_plate"};
-const std::vector<const char*> kLineItems = {
-    "id",   "invoice_id", "description", "quantity",         "unit_price",     "amount",     "sku",
-    "unit", "vat_rate",   "notes",       "source_bl_number", "source_bl_date", "created_at", "updated_at"};
-const std::vector<const char*> kPayments = {
-    "id",          "invoice_id",   "client_id",      "user_id",       "workspace_id",
-    "amount",      "currency",     "method",         "status",        "transaction_id",
-    "gateway",     "gateway_data", "notes",          "cheque_number", "bank_name",
-    "drawer_name", "due_date",     "deposit_status", "commercial_id", "commission_earned",
-    "created_at",  "updated_at",   "processed_at"};
-const std::vector<const char*> kUsers = {"id", "name", "email", "created_at", "updated_at", "image"};
-const std::vector<const char*> kWorkspaces = {"id",
-                                              "name",
-                                              "type",
-                                              "description",
-                                              "avatar",
-                                              "ice",
-                                              "identifiantFiscal",
-                                              "registreCommerce",
-                                              "taxeProfessionnelle",
-                                              "address",
-                                              "city",
-                                              "is_default",
-                                              "is_active",
-                                              "created_at",
-                                              "updated_at"};
-
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string sql_name(const std::string& name) { return "\"" + name + "\""; }
 
 Statement prepare(sqlite3* db, const std::string& sql) {
   Result<Statement> statement = Statement::prepare(db, sql);
@@ -165,34 +58,6 @@ Statement prepare(sqlite3* db, const std::string& sql) {
 
 void bind_text(Statement& s, int index, const std::string& text) {
   sqlite3_bind_text(s.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-// A received value as SQLite takes it: flags as 0/1, structured values as their JSON text.
-void bind_json(Statement& s, int index, const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-      sqlite3_bind_null(s.get(), index);
-      break;
-    case Json::value_t::string:
-      bind_text(s, index, value.get_ref<const std::string&>());
-      break;
-    case Json::value_t::boolean:
-      sqlite3_bind_int(s.get(), index, value.get<bool>() ? 1 : 0);
-      break;
-    case Json::value_t::number_integer:
-      sqlite3_bind_int64(s.get(), index, value.get<int64_t>());
-      break;
-    case Json::value_t::number_unsigned:
-      sqlite3_bind_int64(s.get(), index, static_cast<int64_t>(value.get<uint64_t>()));
-      break;
-    case Json::value_t::number_float:
-      sqlite3_bind_double(s.get(), index, value.get<double>());
-      break;
-    default:
-      bind_text(s, index, value.dump());
-      break;
-  }
 }
 
 // Steps a write; a refusal carries the database's text and stops the run.
@@ -212,13 +77,20 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
-// One transaction per kind: what was stored before a refusal stays stored (storing is idempotent, the
-// next run repeats the rest), but thousands of rows do not pay one commit each.
-class Batch {
+// Write transactions that last about kBatchTime each: the screens' own saves wait for one short batch at
+// most, never for a whole run. What a committed batch stored stays (storing is idempotent and the
+// watermark moves only at the end, so an interrupted run is repeated by the next).
+class Batches {
  public:
-  explicit Batch(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE"); }
-  ~Batch() {
-    if (open_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  explicit Batches(sqlite3* db) : db_(db) { begin(); }
+  ~Batches() {
+    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  // Called after each row: lets others in once the batch has held the lock long enough.
+  void pace() {
+    if (++rows_ % 16 != 0 || std::chrono::steady_clock::now() - started_ < kBatchTime) return;
+    commit();
+    begin();
   }
   void commit() {
     open_ = false;
@@ -226,8 +98,15 @@ class Batch {
   }
 
  private:
+  void begin() {
+    exec(db_, "BEGIN IMMEDIATE");
+    open_ = true;
+    started_ = std::chrono::steady_clock::now();
+  }
   sqlite3* db_;
-  bool open_ = true;
+  bool open_ = false;
+  int rows_ = 0;
+  std::chrono::steady_clock::time_point started_;
 };
 
 std::string text_of(const Json& row, const char* member) {
@@ -235,8 +114,13 @@ std::string text_of(const Json& row, const char* member) {
   return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+// At most `limit` characters of `text`, cut between two UTF-8 characters.
+std::string excerpt(const std::string& text, size_t limit) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (characters++ == limit) return text.substr(0, i) + "…";
+  }
   return text;
 }
 
@@ -254,209 +138,23 @@ struct SnapshotRow {
   std::vector<Cell> cells;
 };
 
+// The rows of one kind as they were sent.
 struct Snapshot {
   std::vector<std::string> columns;
   std::vector<SnapshotRow> rows;
-};
+  std::unordered_map<std::string, size_t> index;  // id → position in rows
 
-// Creates the rows that received rows refer to but this database lacks.
-class Placeholders {
- public:
-  Placeholders(sqlite3* db, const SyncRun& run) : db_(db), run_(run) {}
-
-  void user(const std::string& id) {
-    if (id.empty() || known(users_, "users", id)) return;
-    note("User", id);
-    const std::string now = run_.now();
-    Statement& s = statement(
-        "INSERT INTO users (id, name, email, created_at, updated_at) VALUES (?1, "
-        "'Collaborator', ?2, ?3, ?3)");
-    bind_text(s, 1, id);
-    bind_text(s, 2, "collaborator_" + id + kPlaceholderDomain);
-    bind_text(s, 3, now);
-    step_write(db_, s);
-  }
-
-  void client(const std::string& id) {
-    if (id.empty() || known(clients_, "clients", id)) return;
-    user("unknown_user");
-    note("Client", id);
-    Statement& s = statement(
-        "INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at) "
-        "VALUES (?1, 'unknown_user', ?2, 'Unknown Client', ?3, ?4, ?4)");
-    bind_text(s, 1, id);
-    bind_text(s, 2, run_.workspace_id);
-    bind_text(s, 3, "unknown_client_" + id + kPlaceholderDomain);
-    bind_text(s, 4, run_.now());
-    step_write(db_, s);
-  }
-
-  void driver(const std::string& id) {
-    if (id.empty() || known(drivers_, "livreurs", id)) return;
-    note("Livreur", id);
-    Statement& s = statement(
-        "INSERT INTO livreurs (id, workspace_id, name, created_at, updated_at) "
-        "VALUES (?1, ?2, 'Unknown Driver', ?3, ?3)");
-    bind_text(s, 1, id);
-    bind_text(s, 2, run_.workspace_id);
-    bind_text(s, 3, run_.now());
-    step_write(db_, s);
-  }
-
-  void representative(const std::string& id) {
-    if (id.empty() || known(representatives_, "commerciaux", id)) return;
-    note("Commercial", id);
-    Statement& s = statement(
-        "INSERT INTO commerciaux (id, workspace_id, name, commission_rate, created_at, "
-        "updated_at) VALUES (?1, ?2, 'Unknown Rep', 0.0, ?3, ?3)");
-    bind_text(s, 1, id);
-    bind_text(s, 2, run_.workspace_id);
-    bind_text(s, 3, run_.now());
-    step_write(db_, s);
-  }
-
-  void invoice(const std::string& id) {
-    if (id.empty() || known(invoices_, "invoices", id)) return;
-    user("unknown_user");
-    client("unknown_client");
-    note("Invoice", id);
-    const std::string now = run_.now();
-    Statement& s = statement(
-        "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, "
-        "issue_date, created_at, updated_at) VALUES (?1, 'unknown_user', 'unknown_client', ?2, "
-        "?3, ?4, ?5, ?5)");
-    bind_text(s, 1, id);
-    bind_text(s, 2, run_.workspace_id);
-    bind_text(s, 3, free_invoice_number(id));
-    bind_text(s, 4, now.substr(0, 10));
-    bind_text(s, 5, now);
-    step_write(db_, s);
-  }
-
-  // A row of `table` now exists under `id` (stored from the response).
-  void stored(const char* table, const std::string& id) {
-    const std::string name = table;
-    if (name == "users") users_.insert(id);
-    if (name == "clients") clients_.insert(id);
-    if (name == "livreurs") drivers_.insert(id);
-    if (name == "commerciaux") representatives_.insert(id);
-    if (name == "invoices") invoices_.insert(id);
-  }
-
- private:
-  bool known(std::unordered_set<std::string>& cache, const char* table, const std::string& id) {
-    if (cache.contains(id)) return true;
-    Statement& s = statement(std::string("SELECT 1 FROM ") + table + " WHERE id = ?1");
-    bind_text(s, 1, id);
-    const bool found = sqlite3_step(s.get()) == SQLITE_ROW;
-    sqlite3_reset(s.get());
-    // Remembered either way: when missing, the caller creates it right away.
-    cache.insert(id);
-    return found;
-  }
-
-  // "UNK-INV-" and the first eight characters of the id, unless another row holds that number already
-  // (two ids sharing their first eight characters): then the whole id, then a counter.
-  std::string free_invoice_number(const std::string& id) {
-    std::vector<std::string> candidates = {"UNK-INV-" + upper(id.substr(0, 8)), "UNK-INV-" + upper(id)};
-    for (int n = 2; n < 1000; ++n) candidates.push_back("UNK-INV-" + upper(id) + "-" + std::to_string(n));
-    Statement& s = statement("SELECT 1 FROM invoices WHERE invoice_number = ?1");
-    for (const std::string& number : candidates) {
-      bind_text(s, 1, number);
-      const bool taken = sqlite3_step(s.get()) == SQLITE_ROW;
-      sqlite3_reset(s.get());
-      if (!taken) return number;
-    }
-    return candidates.back();
-  }
-
-  void note(const char* noun, const std::string& id) {
-    if (run_.note)
-      run_.note(std::string("[Sync] ") + noun + " " + id + " not found locally. Inserting placeholder.");
-  }
-
-  Statement& statement(const std::string& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) it = statements_.emplace(sql, prepare(db_, sql)).first;
-    return it->second;
-  }
-
-  sqlite3* db_;
-  const SyncRun& run_;
-  std::map<std::string, Statement> statements_;
-  std::unordered_set<std::string> users_, clients_, drivers_, representatives_, invoices_;
-};
-
-std::string upsert_sql(const char* table, const std::vector<const char*>& columns, bool tracked) {
-  std::string names, values, updates;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    names += (i ? ", " : "") + quoted(columns[i]);
-    values += (i ? ", ?" : "?") + std::to_string(i + 1);
-    if (i > 0)
-      updates += std::string(i > 1 ? ", " : "") + quoted(columns[i]) + " = excluded." + quoted(columns[i]);
-  }
-  if (tracked) {
-    names += ", is_dirty, last_synced_at, deleted_at";
-    values += ", 0, ?" + std::to_string(columns.size() + 1) + ", NULL";
-    updates += ", is_dirty = 0, last_synced_at = excluded.last_synced_at, deleted_at = NULL";
-  }
-  return std::string("INSERT INTO ") + table + " (" + names + ") VALUES (" + values +
-         ") ON CONFLICT (id) DO UPDATE SET " + updates;
-}
-
-// Per table, the ids of rows changed here while the request was out (see edited_during_request).
-using KeptRows = std::map<std::string, std::set<std::string>>;
-
-// Stores one received kind, kind rows in the order received; `refer` ensures what a row refers to. A row
-// in `kept` is left as it is here.
-void store_kind(sqlite3* db, const Json& changes, const char* key, const char* table,
-                const std::vector<const char*>& columns, const std::string& timestamp,
-                Placeholders& placeholders, const KeptRows& kept,
-                const std::function<void(const Json&)>& refer,
-                const std::function<Json(const char* column, const Json& row)>& value_of = nullptr) {
-  auto rows = changes.find(key);
-  if (rows == changes.end() || !rows->is_array() || rows->empty()) return;
-  const bool tracked = std::string(table) != "users";
-  const auto kept_here = kept.find(table);
-  Batch batch(db);
-  Statement upsert = prepare(db, upsert_sql(table, columns, tracked));
-  for (const Json& row : *rows) {
-    if (!row.is_object()) continue;
-    if (kept_here != kept.end() && kept_here->second.count(text_of(row, "id")) > 0) continue;
-    if (refer) refer(row);
+  Json row_json(const SnapshotRow& row) const {
+    Json object = Json::object();
     for (size_t i = 0; i < columns.size(); ++i) {
-      if (value_of) {
-        bind_json(upsert, static_cast<int>(i + 1), value_of(columns[i], row));
-      } else {
-        auto it = row.find(columns[i]);
-        bind_json(upsert, static_cast<int>(i + 1), it == row.end() ? Json() : *it);
-      }
+      const Cell& cell = row.cells[i];
+      if (cell.type == SQLITE_TEXT) object[columns[i]] = cell.text;
+      if (cell.type == SQLITE_INTEGER) object[columns[i]] = cell.integer;
+      if (cell.type == SQLITE_FLOAT) object[columns[i]] = cell.real;
     }
-    if (tracked) bind_text(upsert, static_cast<int>(columns.size() + 1), timestamp);
-    step_write(db, upsert);
-    placeholders.stored(table, text_of(row, "id"));
+    return object;
   }
-  batch.commit();
-}
-
-// Workspace members: a kind, NULL for empty texts, flags from booleans or numbers.
-Json workspace_value(const char* column, const Json& row) {
-  const std::string name = column;
-  auto it = row.find(column);
-  const Json value = it == row.end() ? Json() : *it;
-  if (name == "type")
-    return value.is_string() && !value.get<std::string>().empty() ? value : Json("PERSONAL");
-  if (name == "is_default" || name == "is_active") {
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    if (value.is_number()) return value.get<double>() != 0 ? 1 : 0;
-    return 0;
-  }
-  if (name == "description" || name == "avatar" || name == "ice" || name == "identifiantFiscal" ||
-      name == "registreCommerce" || name == "taxeProfessionnelle" || name == "address" || name == "city") {
-    return value.is_string() && value.get<std::string>().empty() ? Json() : value;
-  }
-  return value;
-}
+};
 
 void write_cell(store::JsonWriter& writer, sqlite3_stmt* s, int column, Cell* cell) {
   cell->type = sqlite3_column_type(s, column);
@@ -499,11 +197,21 @@ void bind_cell(Statement& s, int index, const Cell& cell) {
   }
 }
 
-// Every row changed or deleted locally and not sent yet, written straight into the request body. A deleted
-// row that could not be removed earlier (others still refer to it) was sent already and is left out.
-void gather(sqlite3* db, const char* table, store::JsonWriter& writer, Snapshot* snapshot) {
-  Statement s = prepare(db, std::string("SELECT * FROM ") + table +
-                                " WHERE is_dirty = 1 OR (deleted_at IS NOT NULL AND last_synced_at IS NULL)");
+// The rows of `kind` that belong to the workspace being synchronised (a line through its document).
+std::string in_workspace_clause(const SyncedKind& kind) {
+  if (kind.in_workspace) return "workspace_id = ?1";
+  return "invoice_id IN (SELECT id FROM invoices WHERE workspace_id = ?1)";
+}
+
+// Every row of the workspace changed or deleted locally and not sent yet, written straight into the
+// request body. A deleted row that could not be removed earlier (others still refer to it) was sent
+// already and is left out. Other workspaces' rows wait for their own runs.
+void gather(sqlite3* db, const SyncedKind& kind, const std::string& workspace_id, store::JsonWriter& writer,
+            Snapshot* snapshot) {
+  Statement s =
+      prepare(db, std::string("SELECT * FROM ") + kind.table + " WHERE " + in_workspace_clause(kind) +
+                      " AND (is_dirty = 1 OR (deleted_at IS NOT NULL AND last_synced_at IS NULL))");
+  bind_text(s, 1, workspace_id);
   const int count = sqlite3_column_count(s.get());
   int id_column = -1, deleted_column = -1;
   for (int i = 0; i < count; ++i) {
@@ -524,100 +232,166 @@ void gather(sqlite3* db, const char* table, store::JsonWriter& writer, Snapshot*
     writer.end_object();
     row.id = row.cells[id_column].text;
     row.deleted = deleted_column >= 0 && row.cells[deleted_column].type != SQLITE_NULL;
+    snapshot->index.emplace(row.id, snapshot->rows.size());
     snapshot->rows.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) throw Refusal(sqlite3_errmsg(db));
   writer.end_array();
 }
 
-// The condition that a row still holds exactly what was sent: each column of the snapshot compared with
-// parameter 3 onwards (1 and 2 are left to the statement).
+// Whether a row still holds exactly what was sent: each column of the snapshot compared with parameter 3
+// onwards (1 and 2 are left to the statement).
 std::string as_sent_clause(const Snapshot& snapshot) {
   std::string match;
   for (size_t i = 0; i < snapshot.columns.size(); ++i) {
-    match += " AND " + quoted(snapshot.columns[i]) + " IS ?" + std::to_string(i + 3);
+    match += " AND " + sql_name(snapshot.columns[i]) + " IS ?" + std::to_string(i + 3);
   }
   return match;
 }
 
-// The received rows of `table` that were changed here while the request was out: dirty now, and not as
-// they were sent (or not sent at all). The service has not seen those edits, so what it returns for such a
-// row is older than the row; storing it would lose the edit. They stay as they are, dirty, for the next run.
-std::set<std::string> edited_during_request(sqlite3* db, const SentTable& table, const Snapshot& snapshot,
-                                            const Json& changes) {
-  std::set<std::string> edited;
-  const auto rows = changes.find(table.key);
-  if (rows == changes.end() || !rows->is_array() || rows->empty()) return edited;
-  Statement dirty =
-      prepare(db, std::string("SELECT 1 FROM ") + table.table + " WHERE id = ?1 AND is_dirty = 1");
-  for (const Json& row : *rows) {
-    if (!row.is_object()) continue;
-    const std::string id = text_of(row, "id");
-    bind_text(dirty, 1, id);
-    if (sqlite3_step(dirty.get()) == SQLITE_ROW) edited.insert(id);
-    sqlite3_reset(dirty.get());
-  }
-  if (edited.empty() || snapshot.rows.empty()) return edited;
-  Statement as_sent =
-      prepare(db, std::string("SELECT 1 FROM ") + table.table + " WHERE id = ?2" + as_sent_clause(snapshot));
-  for (const SnapshotRow& row : snapshot.rows) {
-    if (edited.count(row.id) == 0) continue;
-    bind_text(as_sent, 2, row.id);
-    for (size_t i = 0; i < row.cells.size(); ++i) bind_cell(as_sent, static_cast<int>(i + 3), row.cells[i]);
-    if (sqlite3_step(as_sent.get()) == SQLITE_ROW) edited.erase(row.id);
-    sqlite3_reset(as_sent.get());
-    sqlite3_clear_bindings(as_sent.get());
-  }
-  return edited;
+void bind_row(Statement& s, const SnapshotRow& row) {
+  for (size_t i = 0; i < row.cells.size(); ++i) bind_cell(s, static_cast<int>(i + 3), row.cells[i]);
 }
 
-// Marks sent rows clean and removes sent deletions. A row is cleaned only while it still holds exactly
-// what was sent, so an edit made during the request stays dirty for the next run.
-void clean(sqlite3* db, const SentTable& table, const Snapshot& snapshot, const std::string& timestamp,
-           const SyncRun& run) {
-  if (snapshot.rows.empty()) return;
-  const std::string match = as_sent_clause(snapshot);
-  Batch batch(db);
-  Statement mark = prepare(db, std::string("UPDATE ") + table.table +
-                                   " SET is_dirty = 0, last_synced_at = ?1 WHERE id = ?2" + match);
-  Statement remove = prepare(db, std::string("DELETE FROM ") + table.table + " WHERE id = ?1");
-  Statement keep = prepare(
-      db, std::string("UPDATE ") + table.table + " SET is_dirty = 0, last_synced_at = ?1 WHERE id = ?2");
-  for (const SnapshotRow& row : snapshot.rows) {
-    if (row.deleted) {
-      bind_text(remove, 1, row.id);
-      const int rc = sqlite3_step(remove.get());
-      const int refusal = sqlite3_extended_errcode(db);
-      const std::string refusal_text = sqlite3_errmsg(db);
-      sqlite3_reset(remove.get());
-      sqlite3_clear_bindings(remove.get());
-      if (rc == SQLITE_DONE) continue;
-      // ON DELETE RESTRICT reports itself as a trigger constraint, a deferred check as a foreign key one.
-      if (refusal != SQLITE_CONSTRAINT_FOREIGNKEY && refusal != SQLITE_CONSTRAINT_TRIGGER)
-        throw Refusal(refusal_text);
-      // Still referenced (a client with documents): the service has it as deleted; keep it hidden here.
-      bind_text(keep, 1, timestamp);
-      bind_text(keep, 2, row.id);
-      step_write(db, keep);
-      if (run.note) {
-        run.note(std::string("[Sync] ") + table.noun + " " + row.id +
-                 " is deleted but other rows still refer to it; it stays hidden and is removed once they are "
-                 "gone.");
-      }
-      continue;
-    }
-    bind_text(mark, 1, timestamp);
-    bind_text(mark, 2, row.id);
-    for (size_t i = 0; i < row.cells.size(); ++i) bind_cell(mark, static_cast<int>(i + 3), row.cells[i]);
-    step_write(db, mark);
+// Workspace members: a kind, NULL for empty texts, flags from booleans or numbers.
+const char* const kWorkspaceColumns[] = {"id",
+                                         "name",
+                                         "type",
+                                         "description",
+                                         "avatar",
+                                         "ice",
+                                         "identifiantFiscal",
+                                         "registreCommerce",
+                                         "taxeProfessionnelle",
+                                         "address",
+                                         "city",
+                                         "is_default",
+                                         "is_active",
+                                         "created_at",
+                                         "updated_at"};
+
+Json workspace_value(const std::string& name, const Json& row) {
+  auto it = row.find(name);
+  const Json value = it == row.end() ? Json() : *it;
+  if (name == "type")
+    return value.is_string() && !value.get<std::string>().empty() ? value : Json("PERSONAL");
+  if (name == "is_default" || name == "is_active") {
+    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+    if (value.is_number()) return value.get<double>() != 0 ? 1 : 0;
+    return 0;
   }
-  batch.commit();
+  if (value.is_string() && value.get<std::string>().empty() && name != "name") return Json();
+  if (!value.is_string() && !value.is_null()) return Json();
+  return value;
+}
+
+// The workspace's own identity as the service holds it; any other workspace in the reply is ignored.
+void store_workspace(sqlite3* db, const Json& changes, const std::string& workspace_id,
+                     const std::string& timestamp) {
+  const auto rows = changes.find("workspaces");
+  if (rows == changes.end() || !rows->is_array()) return;
+  for (const Json& row : *rows) {
+    if (!row.is_object() || text_of(row, "id") != workspace_id || text_of(row, "name").empty() ||
+        text_of(row, "created_at").empty() || text_of(row, "updated_at").empty())
+      continue;
+    std::string names, values, updates;
+    int i = 0;
+    for (const char* column : kWorkspaceColumns) {
+      ++i;
+      names += (i > 1 ? ", " : "") + sql_name(column);
+      values += (i > 1 ? ", ?" : "?") + std::to_string(i);
+      if (i > 1)
+        updates += std::string(i > 2 ? ", " : "") + sql_name(column) + " = excluded." + sql_name(column);
+    }
+    Statement upsert = prepare(
+        db, "INSERT INTO workspaces (" + names + ", is_dirty, last_synced_at, deleted_at) VALUES (" + values +
+                ", 0, ?" + std::to_string(i + 1) + ", NULL) ON CONFLICT (id) DO UPDATE SET " + updates +
+                ", is_dirty = 0, last_synced_at = excluded.last_synced_at, deleted_at = NULL");
+    i = 0;
+    for (const char* column : kWorkspaceColumns) bind_json(upsert, ++i, workspace_value(column, row));
+    bind_text(upsert, i + 1, timestamp);
+    step_write(db, upsert);
+  }
+}
+
+// A sent row the service did not take, from the answer's `rejected`.
+struct Rejection {
+  std::string reason;
+  Json entry;
+};
+using Rejections = std::map<std::pair<std::string, std::string>, Rejection>;  // (kind, id)
+
+// The next free number after `taken` for this file's document `id` that the service never accepted
+// (last_synced_at NULL) and that still carries `sent`: same prefix and year, the counter after the highest
+// of that prefix here (what was received counts) and after the refused one. Empty when it cannot be done.
+std::string renumber(sqlite3* db, const std::string& id, const std::string& sent, const std::string& taken,
+                     const Json& received_invoices, const std::string& now) {
+  Statement current =
+      prepare(db, "SELECT invoice_number FROM invoices WHERE id = ?1 AND last_synced_at IS NULL");
+  bind_text(current, 1, id);
+  if (sqlite3_step(current.get()) != SQLITE_ROW) return {};
+  const std::string number = reinterpret_cast<const char*>(sqlite3_column_text(current.get(), 0));
+  if (number != sent) return {};
+  size_t digits = number.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(number[digits - 1]))) --digits;
+  const size_t width = number.size() - digits;
+  if (width == 0 || width > 9) return {};
+  const std::string prefix = number.substr(0, digits);
+  Statement highest =
+      prepare(db,
+              "SELECT MAX(CAST(substr(invoice_number, ?2) AS INTEGER)) FROM invoices "
+              "WHERE substr(invoice_number, 1, ?3) = ?1 AND length(invoice_number) BETWEEN ?2 "
+              "AND ?3 + 9 AND substr(invoice_number, ?2) NOT GLOB '*[^0-9]*'");
+  bind_text(highest, 1, prefix);
+  sqlite3_bind_int64(highest.get(), 2, static_cast<int64_t>(prefix.size() + 1));
+  sqlite3_bind_int64(highest.get(), 3, static_cast<int64_t>(prefix.size()));
+  int64_t counter = 0;
+  if (sqlite3_step(highest.get()) == SQLITE_ROW) counter = sqlite3_column_int64(highest.get(), 0);
+  auto count = [&](const std::string& other) {
+    if (other.size() <= prefix.size() || other.compare(0, prefix.size(), prefix) != 0) return;
+    const std::string tail = other.substr(prefix.size());
+    if (tail.size() <= 9 && tail.find_first_not_of("0123456789") == std::string::npos)
+      counter = std::max<int64_t>(counter, std::stoll(tail));
+  };
+  count(taken);
+  // Documents of this very answer are not stored yet and must not collide once they are.
+  if (received_invoices.is_array()) {
+    for (const Json& invoice : received_invoices) {
+      if (invoice.is_object()) count(text_of(invoice, "invoice_number"));
+    }
+  }
+  std::string next = std::to_string(counter + 1);
+  if (next.size() < width) next.insert(0, width - next.size(), '0');
+  const std::string renumbered = prefix + next;
+  Statement update =
+      prepare(db, "UPDATE invoices SET invoice_number = ?1, updated_at = ?2, is_dirty = 1 WHERE id = ?3");
+  bind_text(update, 1, renumbered);
+  bind_text(update, 2, now);
+  bind_text(update, 3, id);
+  step_write(db, update);
+  return renumbered;
+}
+
+// This desktop's name towards the service (drawn once by the database's migrations).
+std::string device_id(sqlite3* db) {
+  Statement s = prepare(db, "SELECT id FROM sync_device LIMIT 1");
+  if (sqlite3_step(s.get()) != SQLITE_ROW) return {};
+  return reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+}
+
+std::string read_watermark(sqlite3* db, const std::string& workspace_id) {
+  Statement s = prepare(db, "SELECT last_synced_at FROM workspaces WHERE id = ?1");
+  bind_text(s, 1, workspace_id);
+  if (sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL) return {};
+  return reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
 }
 
 // Removes sent deletions that were still referenced by an earlier run and no longer are.
 void remove_released_deletions(sqlite3* db) {
-  for (auto table = std::rbegin(kSentTables); table != std::rend(kSentTables); ++table) {
-    const std::string name = table->table;
+  const auto& kinds = store::synced_kinds();
+  for (auto kind = kinds.rbegin(); kind != kinds.rend(); ++kind) {
+    if (!kind->sent) continue;
+    const std::string name = kind->table;
     Statement pending =
         prepare(db, "SELECT id FROM " + name + " WHERE deleted_at IS NOT NULL AND is_dirty = 0");
     std::vector<std::string> ids;
@@ -634,136 +408,390 @@ void remove_released_deletions(sqlite3* db) {
   }
 }
 
-std::string read_watermark(sqlite3* db, const std::string& workspace_id) {
-  Statement s = prepare(db, "SELECT last_synced_at FROM workspaces WHERE id = ?1");
-  bind_text(s, 1, workspace_id);
-  if (sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL) return {};
-  return reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-}
+// What one exchange with the service left.
+struct Round {
+  std::string since;  // the watermark the request carried
+  std::string timestamp;
+  Json renumbered = Json::array();
+  Json cursor;  // the service's text for where its next page starts; null: this was the last
+};
 
-Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
-  auto progress = [&](int percent, const char* message) {
-    if (run.progress) run.progress(percent, message);
-  };
+class Exchange {
+ public:
+  // `since`: the watermark of a run whose answer comes in pages (nullptr: the workspace's own), `cursor`:
+  // the page to ask for (null: the first).
+  Exchange(sqlite3* db, const SyncRun& run, bool first, const std::string* since, Json cursor)
+      : db_(db), run_(run), first_(first), since_(since), cursor_(std::move(cursor)) {}
 
-  progress(5, "Resolving synchronization history...");
-  const std::string watermark = read_watermark(db, run.workspace_id);
+  // One request and its answer stored. Failure: the text for the user; nothing was cleaned.
+  Result<Round> perform() {
+    progress(5, "Resolving synchronization history...");
+    const std::string watermark = since_ != nullptr ? *since_ : read_watermark(db_, run_.workspace_id);
+    progress(10, "Gathering local changes...");
+    const std::string body = request_body(watermark);
 
-  progress(10, "Gathering local changes...");
-  std::string body;
-  std::vector<Snapshot> snapshots(std::size(kSentTables));
-  {
+    progress(30, "Uploading local cache to server...");
+    const HttpResult answer = run_.post(body);
+    if (!answer.reached) {
+      if (run_.note) run_.note("[Sync] Fetch failed: " + answer.error);
+      return Result<Round>::failure("Failed to fetch from " + run_.endpoint + ": " + answer.error);
+    }
+    if (answer.status == 401) return Result<Round>::failure(kSignInAgainText);
+    if (answer.status >= 300 && answer.status <= 399) {
+      return Result<Round>::failure("Sync server answered with a redirect (HTTP " +
+                                    std::to_string(answer.status) +
+                                    "), which is not followed: check the cloud service address.");
+    }
+    if (answer.status < 200 || answer.status > 299) {
+      return Result<Round>::failure("Sync server responded with error: " +
+                                    excerpt(answer.body, kQuotedCharacters));
+    }
+    const Status limits = store::check_json_limits(answer.body, store::JsonLimits{});
+    if (!limits.ok())
+      return Result<Round>::failure("Sync server sent a reply " + limits.error() + "; nothing was stored.");
+    const Json response = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
+    if (response.is_discarded() || !response.is_object()) {
+      return Result<Round>::failure("Sync server sent a response that is not JSON: " +
+                                    excerpt(answer.body, kQuotedCharacters));
+    }
+    const auto timestamp_it = response.find("timestamp");
+    const auto changes_it = response.find("serverChanges");
+    if (timestamp_it == response.end() || !timestamp_it->is_string() || changes_it == response.end() ||
+        !changes_it->is_object()) {
+      return Result<Round>::failure("Sync server sent a response without timestamp or serverChanges");
+    }
+    Round round;
+    round.since = watermark;
+    round.timestamp = timestamp_it->get<std::string>();
+    if (response.value("more", false) && response.contains("cursor") && response["cursor"].is_string())
+      round.cursor = response["cursor"];
+    read_rejections(response);
+    progress(50, "Applying server modifications to local database...");
+
+    ConflictLog conflicts(db_, run_.workspace_id, run_.now());
+    ReceivedRows received(db_, run_.workspace_id, run_.now, run_.note);
+    Batches batches(db_);
+    renumber_refused(*changes_it, round, conflicts);
+    store_received(*changes_it, round.timestamp, received, conflicts, batches);
+    store_workspace(db_, *changes_it, run_.workspace_id, round.timestamp);
+
+    progress(75, "Cleaning local database logs...");
+    settle_sent(round, received, conflicts, batches);
+    record_merge_losses(response, received, conflicts);
+    batches.commit();
+    remove_released_deletions(db_);
+
+    progress(90, "Finalizing local workspace setup...");
+    return round;
+  }
+
+ private:
+  void progress(int percent, const char* message) {
+    if (first_ && run_.progress) run_.progress(percent, message);
+  }
+
+  std::string request_body(const std::string& watermark) {
+    std::string body;
     store::JsonWriter writer(&body);
     writer.begin_object();
     writer.key("workspaceId");
-    writer.string(run.workspace_id);
+    writer.string(run_.workspace_id);
+    writer.key("deviceId");
+    writer.string(device_id(db_));
     writer.key("lastSyncedAt");
     if (watermark.empty()) {
       writer.null();
     } else {
       writer.string(watermark);
     }
+    if (!cursor_.is_null()) {
+      writer.key("cursor");
+      writer.string(cursor_.get<std::string>());
+    }
     writer.key("changes");
     writer.begin_object();
     // One read transaction: the snapshot is one consistent moment of the database.
-    exec(db, "BEGIN");
+    exec(db_, "BEGIN");
     try {
-      for (size_t i = 0; i < std::size(kSentTables); ++i) {
-        writer.key(kSentTables[i].key);
-        gather(db, kSentTables[i].table, writer, &snapshots[i]);
+      for (const SyncedKind& kind : store::synced_kinds()) {
+        if (!kind.sent) continue;
+        writer.key(kind.key);
+        gather(db_, kind, run_.workspace_id, writer, &snapshots_[kind.key]);
       }
     } catch (...) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
-    exec(db, "COMMIT");
+    exec(db_, "COMMIT");
     writer.end_object();
     writer.end_object();
+    return body;
   }
 
-  progress(30, "Uploading local cache to server...");
-  const HttpResult answer = run.post(body);
-  if (!answer.reached) {
-    if (run.note) run.note("[Sync] Fetch failed: " + answer.error);
-    return Outcome::failure("Failed to fetch from " + run.endpoint + ": " + answer.error);
-  }
-  if (answer.status == 401) return Outcome::failure(kSignInAgainText);
-  if (answer.status < 200 || answer.status > 299) {
-    return Outcome::failure("Sync server responded with error: " + answer.body);
+  void read_rejections(const Json& response) {
+    const auto rejected = response.find("rejected");
+    if (rejected == response.end() || !rejected->is_array()) return;
+    for (const Json& entry : *rejected) {
+      if (!entry.is_object()) continue;
+      rejections_[{text_of(entry, "kind"), text_of(entry, "id")}] = {text_of(entry, "reason"), entry};
+    }
   }
 
-  const Json response = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
-  if (response.is_discarded() || !response.is_object()) {
-    return Outcome::failure("Sync server sent a response that is not JSON: " + answer.body.substr(0, 200));
+  bool rejected(const SyncedKind& kind, const std::string& id) const {
+    return rejections_.contains({kind.key, id});
   }
-  const auto timestamp_it = response.find("timestamp");
-  const auto changes_it = response.find("serverChanges");
-  if (timestamp_it == response.end() || !timestamp_it->is_string() || changes_it == response.end() ||
-      !changes_it->is_object()) {
-    return Outcome::failure("Sync server sent a response without timestamp or serverChanges");
-  }
-  const std::string timestamp = timestamp_it->get<std::string>();
-  const Json& changes = *changes_it;
-  progress(50, "Applying server modifications to local database...");
 
-  KeptRows kept;
-  for (size_t i = 0; i < std::size(kSentTables); ++i) {
-    std::set<std::string> edited = edited_during_request(db, kSentTables[i], snapshots[i], changes);
-    for (const std::string& id : edited) {
-      if (run.note) {
-        run.note(std::string("[Sync] ") + kSentTables[i].noun + " " + id +
-                 " was changed here during this run; the local version is kept and sent next time.");
+  // Whether the local row `id` may take the received version: not dirty here, or dirty only with what was
+  // sent and taken. A row changed here while the request was out keeps its edit: the service has not seen
+  // it, so its answer is older than the row.
+  enum class Local { kAbsentOrClean, kSentAndTaken, kKept };
+  Local local_state(const SyncedKind& kind, const std::string& id) {
+    if (std::string(kind.key) == "users") return Local::kAbsentOrClean;
+    Statement& dirty =
+        statement(std::string("SELECT 1 FROM ") + kind.table + " WHERE id = ?1 AND is_dirty = 1");
+    bind_text(dirty, 1, id);
+    const bool is_dirty = sqlite3_step(dirty.get()) == SQLITE_ROW;
+    sqlite3_reset(dirty.get());
+    if (!is_dirty) return Local::kAbsentOrClean;
+    const Snapshot& snapshot = snapshots_[kind.key];
+    const auto sent = snapshot.index.find(id);
+    if (sent == snapshot.index.end()) return Local::kKept;
+    Statement& as_sent =
+        statement(std::string("SELECT 1 FROM ") + kind.table + " WHERE id = ?2" + as_sent_clause(snapshot));
+    bind_text(as_sent, 2, id);
+    bind_row(as_sent, snapshot.rows[sent->second]);
+    const bool unchanged = sqlite3_step(as_sent.get()) == SQLITE_ROW;
+    sqlite3_reset(as_sent.get());
+    sqlite3_clear_bindings(as_sent.get());
+    if (!unchanged) return Local::kKept;
+    return rejected(kind, id) ? Local::kKept : Local::kSentAndTaken;
+  }
+
+  void store_received(const Json& changes, const std::string& timestamp, ReceivedRows& received,
+                      ConflictLog& conflicts, Batches& batches) {
+    for (const SyncedKind& kind : store::synced_kinds()) {
+      const auto rows = changes.find(kind.key);
+      if (rows == changes.end() || !rows->is_array()) continue;
+      for (const Json& row : *rows) {
+        const std::string id = row.is_object() ? text_of(row, "id") : std::string();
+        const Local local = id.empty() ? Local::kAbsentOrClean : local_state(kind, id);
+        if (local == Local::kKept) {
+          keep_local(kind, id, row, received, conflicts);
+        } else if (std::optional<Conflict> conflict = received.store(kind, row, timestamp)) {
+          conflicts.record(*conflict);
+        } else {
+          conflicts.clear(kind.key, id, Direction::kReceived);
+        }
+        batches.pace();
       }
     }
-    if (!edited.empty()) kept.emplace(kSentTables[i].table, std::move(edited));
   }
 
-  Placeholders ensure(db, run);
-  auto ref = [](const Json& row, const char* member) { return text_of(row, member); };
-  store_kind(db, changes, "users", "users", kUsers, timestamp, ensure, kept, nullptr);
-  store_kind(db, changes, "commerciaux", "commerciaux", kCommerciaux, timestamp, ensure, kept, nullptr);
-  store_kind(db, changes, "livreurs", "livreurs", kLivreurs, timestamp, ensure, kept, nullptr);
-  store_kind(db, changes, "clients", "clients", kClients, timestamp, ensure, kept, [&](const Json& row) {
-    ensure.user(ref(row, "user_id"));
-    ensure.representative(ref(row, "commercial_id"));
-  });
-  store_kind(db, changes, "products", "products", kProducts, timestamp, ensure, kept, nullptr);
-  store_kind(db, changes, "invoices", "invoices", kInvoices, timestamp, ensure, kept, [&](const Json& row) {
-    ensure.user(ref(row, "user_id"));
-    ensure.client(ref(row, "client_id"));
-    ensure.representative(ref(row, "commercial_id"));
-    ensure.driver(ref(row, "livreur_id"));
-    // A document may point at itself; it exists once its own row is stored.
-    for (const char* member : {"original_invoice_id", "consolidated_invoice_id", "converted_from_id"}) {
-      if (ref(row, member) != ref(row, "id")) ensure.invoice(ref(row, member));
+  void keep_local(const SyncedKind& kind, const std::string& id, const Json& row, ReceivedRows& received,
+                  ConflictLog& conflicts) {
+    if (store::is_tombstone(row)) {
+      // Deleted elsewhere while edited here: the edit stays, and the user decides.
+      if (!rejected(kind, id)) {
+        Conflict conflict{kind.key, id, Direction::kReceived, "deleted_elsewhere"};
+        conflict.label = received.label(kind, local_row(kind, id));
+        conflict.theirs = row;
+        conflicts.record(conflict);
+      }
+      return;
     }
-  });
-  store_kind(db, changes, "lineItems", "line_items", kLineItems, timestamp, ensure, kept,
-             [&](const Json& row) { ensure.invoice(ref(row, "invoice_id")); });
-  store_kind(db, changes, "payments", "payments", kPayments, timestamp, ensure, kept, [&](const Json& row) {
-    ensure.invoice(ref(row, "invoice_id"));
-    ensure.client(ref(row, "client_id"));
-    ensure.user(ref(row, "user_id"));
-    ensure.representative(ref(row, "commercial_id"));
-  });
-  store_kind(db, changes, "workspaces", "workspaces", kWorkspaces, timestamp, ensure, kept, nullptr,
-             workspace_value);
-
-  progress(75, "Cleaning local database logs...");
-  for (size_t i = 0; i < std::size(kSentTables); ++i) clean(db, kSentTables[i], snapshots[i], timestamp, run);
-  remove_released_deletions(db);
-
-  progress(90, "Finalizing local workspace setup...");
-  {
-    Statement s = prepare(db, "UPDATE workspaces SET last_synced_at = ?1 WHERE id = ?2");
-    bind_text(s, 1, timestamp);
-    bind_text(s, 2, run.workspace_id);
-    step_write(db, s);
+    if (run_.note && !rejected(kind, id)) {
+      run_.note(std::string("[Sync] ") + kind.noun + " " + id +
+                " was changed here during this run; the local version is kept and sent next time.");
+    }
   }
 
-  progress(100, "Sync Completed!");
-  return Outcome::success(
-      Json{{"timestamp", timestamp}, {"renumbered", Json::array()}, {"conflicts", 0}});
+  Json local_row(const SyncedKind& kind, const std::string& id) {
+    const Snapshot& snapshot = snapshots_[kind.key];
+    const auto sent = snapshot.index.find(id);
+    if (sent != snapshot.index.end()) return snapshot.row_json(snapshot.rows[sent->second]);
+    Statement s =
+        prepare(db_, std::string("SELECT json_object('id', id") +
+                         (kind.label ? std::string(", '") + kind.label + "', " + sql_name(kind.label) : "") +
+                         (kind.label ? "" : ", 'invoice_id', invoice_id") + ") FROM " + kind.table +
+                         " WHERE id = ?1");
+    bind_text(s, 1, id);
+    if (sqlite3_step(s.get()) != SQLITE_ROW) return Json{{"id", id}};
+    return Json::parse(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+  }
+
+  // Sent rows the service took are marked clean (while they still hold what was sent) or removed when
+  // they were deletions; refused ones stay dirty and are listed, documents whose number another desktop
+  // issued first take the next free number and go again in the next round.
+  void settle_sent(const Round& round, ReceivedRows& received, ConflictLog& conflicts, Batches& batches) {
+    for (const SyncedKind& kind : store::synced_kinds()) {
+      if (!kind.sent) continue;
+      const Snapshot& snapshot = snapshots_[kind.key];
+      if (snapshot.rows.empty()) continue;
+      Statement mark =
+          prepare(db_, std::string("UPDATE ") + kind.table +
+                           " SET is_dirty = 0, last_synced_at = ?1 WHERE id = ?2" + as_sent_clause(snapshot));
+      Statement remove = prepare(db_, std::string("DELETE FROM ") + kind.table + " WHERE id = ?1");
+      Statement hide = prepare(
+          db_, std::string("UPDATE ") + kind.table + " SET is_dirty = 0, last_synced_at = ?1 WHERE id = ?2");
+      for (const SnapshotRow& row : snapshot.rows) {
+        const auto refusal = rejections_.find({kind.key, row.id});
+        if (refusal != rejections_.end()) {
+          refused(kind, snapshot, row, refusal->second, received, conflicts);
+        } else if (row.deleted) {
+          delete_sent(kind, row, round.timestamp, remove, hide);
+          conflicts.clear(kind.key, row.id, Direction::kSent);
+        } else {
+          bind_text(mark, 1, round.timestamp);
+          bind_text(mark, 2, row.id);
+          bind_row(mark, row);
+          step_write(db_, mark);
+          conflicts.clear(kind.key, row.id, Direction::kSent);
+        }
+        batches.pace();
+      }
+    }
+  }
+
+  // Documents of this desktop the service refused because another desktop issued their number first take
+  // the next free one before the received documents are stored, so that these never collide with them.
+  void renumber_refused(const Json& changes, Round& round, ConflictLog& conflicts) {
+    const Snapshot& snapshot = snapshots_["invoices"];
+    const Json received = changes.value("invoices", Json::array());
+    for (const auto& [key, rejection] : rejections_) {
+      if (key.first != "invoices" || rejection.reason != "number_taken") continue;
+      const auto sent = snapshot.index.find(key.second);
+      if (sent == snapshot.index.end()) continue;
+      const std::string from = text_of(snapshot.row_json(snapshot.rows[sent->second]), "invoice_number");
+      const std::string to =
+          renumber(db_, key.second, from, text_of(rejection.entry, "number"), received, run_.now());
+      if (to.empty()) continue;
+      renumbered_.insert(key.second);
+      round.renumbered.push_back({{"kind", "invoices"}, {"id", key.second}, {"from", from}, {"to", to}});
+      if (run_.note)
+        run_.note("[Sync] Invoice " + from + " is now " + to + ": another desktop issued it first.");
+      conflicts.clear("invoices", key.second, Direction::kSent);
+    }
+  }
+
+  void refused(const SyncedKind& kind, const Snapshot& snapshot, const SnapshotRow& row,
+               const Rejection& rejection, ReceivedRows& received, ConflictLog& conflicts) {
+    if (std::string(kind.key) == "invoices" && renumbered_.contains(row.id)) return;  // goes again
+    const Json sent = snapshot.row_json(row);
+    Conflict conflict{kind.key, row.id, Direction::kSent,
+                      rejection.reason.empty() ? "refused" : rejection.reason};
+    for (const char* member : {"message", "number", "deletedAt"}) {
+      if (rejection.entry.contains(member)) conflict.detail[member] = rejection.entry[member];
+    }
+    conflict.label = received.label(kind, sent);
+    conflicts.record(conflict);
+    if (conflict.reason == "deleted_elsewhere") conflicts.clear(kind.key, row.id, Direction::kReceived);
+  }
+
+  void delete_sent(const SyncedKind& kind, const SnapshotRow& row, const std::string& timestamp,
+                   Statement& remove, Statement& hide) {
+    bind_text(remove, 1, row.id);
+    const int rc = sqlite3_step(remove.get());
+    const int refusal = sqlite3_extended_errcode(db_);
+    const std::string refusal_text = sqlite3_errmsg(db_);
+    sqlite3_reset(remove.get());
+    sqlite3_clear_bindings(remove.get());
+    if (rc == SQLITE_DONE) return;
+    // ON DELETE RESTRICT reports itself as a trigger constraint, a deferred check as a foreign key one.
+    if (refusal != SQLITE_CONSTRAINT_FOREIGNKEY && refusal != SQLITE_CONSTRAINT_TRIGGER)
+      throw Refusal(refusal_text);
+    // Still referenced (a client with documents): the service has it as deleted; keep it hidden here.
+    bind_text(hide, 1, timestamp);
+    bind_text(hide, 2, row.id);
+    step_write(db_, hide);
+    if (run_.note) {
+      run_.note(
+          std::string("[Sync] ") + kind.noun + " " + row.id +
+          " is deleted but other rows still refer to it; it stays hidden and is removed once they are gone.");
+    }
+  }
+
+  // Columns of this desktop's rows whose value lost against a later request from another desktop: the
+  // later value is here now (received); `mine` keeps what this desktop had, for the user to restore.
+  void record_merge_losses(const Json& response, ReceivedRows& received, ConflictLog& conflicts) {
+    const auto lost = response.find("conflicts");
+    if (lost == response.end() || !lost->is_array()) return;
+    for (const Json& entry : *lost) {
+      if (!entry.is_object()) continue;
+      const SyncedKind* kind = store::synced_kind(text_of(entry, "kind"));
+      const std::string id = text_of(entry, "id");
+      if (kind == nullptr || !kind->sent || id.empty()) continue;
+      Conflict conflict{kind->key, id, Direction::kSent, "edited_on_both"};
+      conflict.detail["columns"] = entry.value("columns", Json::array());
+      conflict.detail["mine"] = entry.value("mine", Json::object());
+      conflict.label = received.label(*kind, local_row(*kind, id));
+      if (entry.contains("theirs") && entry["theirs"].is_object()) conflict.theirs = entry["theirs"];
+      conflicts.record(conflict);
+    }
+  }
+
+  Statement& statement(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) it = statements_.emplace(sql, prepare(db_, sql)).first;
+    return it->second;
+  }
+
+  sqlite3* db_;
+  const SyncRun& run_;
+  bool first_;
+  const std::string* since_;
+  Json cursor_;
+  std::map<std::string, Snapshot> snapshots_;  // per kind key, as sent
+  Rejections rejections_;
+  std::set<std::string> renumbered_;  // invoice ids
+  std::map<std::string, Statement> statements_;
+};
+
+void write_watermark(sqlite3* db, const std::string& workspace_id, const std::string& timestamp) {
+  Statement s = prepare(db, "UPDATE workspaces SET last_synced_at = ?1 WHERE id = ?2");
+  bind_text(s, 1, timestamp);
+  bind_text(s, 2, workspace_id);
+  step_write(db, s);
+}
+
+// Exchanges until the service has answered everything (a large answer comes in pages) and the documents
+// renumbered after a refusal went again. The watermark moves once a whole answer is stored, to the time of
+// its first page: what changed elsewhere meanwhile comes with the next run.
+Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
+  Json renumbered = Json::array();
+  std::string timestamp;
+  std::optional<std::string> since;
+  Json cursor;
+  std::string answer_time;
+  bool renumbered_now = false;
+  for (int rounds = 0, exchanges = 0;; ++exchanges) {
+    Result<Round> done = Exchange(db, run, exchanges == 0, since ? &*since : nullptr, cursor).perform();
+    if (!done.ok()) {
+      // After a whole answer, only renumbered documents wait, dirty, for the next run.
+      if (timestamp.empty()) return Outcome::failure(done.error());
+      break;
+    }
+    Round& round = done.value();
+    if (answer_time.empty()) answer_time = round.timestamp;
+    renumbered_now = renumbered_now || !round.renumbered.empty();
+    for (Json& entry : round.renumbered) renumbered.push_back(std::move(entry));
+    if (!round.cursor.is_null()) {
+      if (exchanges >= kMaxPages)
+        return Outcome::failure("Sync server kept answering in pages; the run stopped.");
+      since = round.since;
+      cursor = round.cursor;
+      continue;
+    }
+    write_watermark(db, run.workspace_id, answer_time);
+    timestamp = answer_time;
+    answer_time.clear();
+    since.reset();
+    cursor = Json();
+    if (!renumbered_now || ++rounds >= kMaxRounds) break;
+    renumbered_now = false;
+  }
+  if (run.progress) run.progress(100, "Sync Completed!");
+  const int open = ConflictLog(db, run.workspace_id, timestamp).count();
+  return Outcome::success(Json{{"timestamp", timestamp}, {"renumbered", renumbered}, {"conflicts", open}});
 }
 
 }  // namespace

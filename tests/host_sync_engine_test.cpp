@@ -3,6 +3,7 @@
 
 #include "host/sync_engine.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/connection_pool.h"
+#include "store/synced_kinds.h"
 #include "store_test_support.h"
 
 namespace zellivant::host {
@@ -20,6 +22,12 @@ using store::testing::Json;
 using store::testing::reply;
 
 constexpr const char* kWorkspace = "ws-1";
+
+// A run's answer, members in any order.
+nlohmann::json result(const Outcome& outcome) {
+  EXPECT_TRUE(outcome.ok()) << outcome.error();
+  return outcome.ok() ? nlohmann::json::parse(outcome.json()) : nlohmann::json();
+}
 constexpr const char* kStamp = "2026-05-01T10:00:00.000Z";
 
 class SyncEngineTest : public BridgeTest {
@@ -72,8 +80,8 @@ class SyncEngineTest : public BridgeTest {
 };
 
 TEST_F(SyncEngineTest, AnEmptyRunSendsSevenEmptyArraysAndAdvancesTheWatermark) {
-  ASSERT_EQ(reply(sync(ok(Json::object()))),
-            (Json{{"timestamp", kStamp}, {"renumbered", Json::array()}, {"conflicts", 0}}));
+  EXPECT_EQ(result(sync(ok(Json::object()))),
+            (nlohmann::json{{"timestamp", kStamp}, {"renumbered", Json::array()}, {"conflicts", 0}}));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["workspaceId"], kWorkspace);
   EXPECT_TRUE(sent[0]["lastSyncedAt"].is_null());
@@ -97,27 +105,72 @@ TEST_F(SyncEngineTest, AnEmptyRunSendsSevenEmptyArraysAndAdvancesTheWatermark) {
   EXPECT_EQ(sent[1]["lastSyncedAt"], kStamp);
 }
 
-TEST_F(SyncEngineTest, SendsWholeDirtyAndDeletedRowsOfEveryWorkspaceThenCleansAndRemovesThem) {
+TEST_F(SyncEngineTest, SendsWholeDirtyAndDeletedRowsOfItsWorkspaceOnlyThenCleansAndRemovesThem) {
   must("INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('ws-2', 'Other', 'x', 'x')");
   add_client("c-dirty");
   add_client("c-clean", 0);
   must(
+      "INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at, is_dirty) "
+      "VALUES ('c-other', 'u1', 'ws-2', 'Other', 'o@example.ma', 'x', 'x', 1)");
+  must(
       "INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, created_at, updated_at, "
-      "is_dirty, "
-      "deleted_at) VALUES ('p-gone', 'ws-2', 'S', 'Gone', 1.5, 'x', 'x', 1, datetime('now'))");
+      "is_dirty, deleted_at) VALUES ('p-gone', 'ws-1', 'S', 'Gone', 1.5, 'x', 'x', 1, datetime('now'))");
+  must(
+      "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date, created_at, "
+      "updated_at, is_dirty) VALUES ('inv-other', 'u1', 'c-other', 'ws-2', 'FAC-9', '2026-01-01', 'x', 'x', "
+      "0)");
+  must(
+      "INSERT INTO line_items (id, invoice_id, description, unit_price, created_at, updated_at, is_dirty) "
+      "VALUES ('line-other', 'inv-other', 'd', 1, 'x', 'x', 1)");
   ASSERT_TRUE(sync(ok(Json::object())).ok());
 
   const Json& changes = sent[0]["changes"];
   ASSERT_EQ(changes["clients"].size(), 1u);
   EXPECT_EQ(changes["clients"][0]["id"], "c-dirty");
   EXPECT_EQ(changes["clients"][0]["is_dirty"], 1);
-  EXPECT_TRUE(changes["clients"][0].contains("commercial_id"));  // every column, nulls included
+  EXPECT_TRUE(changes["clients"][0]["last_synced_at"].is_null());  // the version it was based on
+  EXPECT_TRUE(changes["clients"][0].contains("commercial_id"));    // every column, nulls included
   ASSERT_EQ(changes["products"].size(), 1u);
   EXPECT_EQ(changes["products"][0]["base_price_ht"], 1.5);
+  EXPECT_EQ(changes["lineItems"], Json::array());  // its document belongs to the other workspace
 
   EXPECT_EQ(rows("SELECT is_dirty, last_synced_at FROM clients WHERE id = 'c-dirty'"),
             Json::parse(R"([{"is_dirty":0,"last_synced_at":"2026-05-01T10:00:00.000Z"}])"));
   EXPECT_EQ(rows("SELECT id FROM products"), Json::array());
+  // The other workspace's rows wait, dirty, for their own run.
+  EXPECT_EQ(rows("SELECT id FROM clients WHERE is_dirty = 1 UNION ALL SELECT id FROM line_items WHERE "
+                 "is_dirty = 1"),
+            Json::parse(R"([{"id":"c-other"},{"id":"line-other"}])"));
+}
+
+// The one table of synchronised kinds holds every column of the migrated schema (but the desktop's own
+// bookkeeping) with its type and whether it must have a value: a column a migration adds and the table
+// misses would be dropped on receipt without a word.
+TEST_F(SyncEngineTest, TheTableOfSynchronisedKindsMatchesTheMigratedSchema) {
+  for (const store::SyncedKind& kind : store::synced_kinds()) {
+    std::vector<std::string> schema, table;
+    for (const Json& c :
+         rows("SELECT name, type, \"notnull\" AS nn, dflt_value, pk FROM pragma_table_info(?)",
+              {kind.table})) {
+      const std::string name = c["name"];
+      if (name == "is_dirty" || name == "last_synced_at" || name == "deleted_at") continue;
+      // The desktop's own secrets and settings of a user stay on the desktop.
+      if (std::string(kind.key) == "users" && !store::synced_column(kind, name)) continue;
+      const std::string type = c["type"] == "TEXT" ? "text" : "number";
+      const bool required = c["pk"] == 1 || (c["nn"] == 1 && c["dflt_value"].is_null());
+      schema.push_back(name + " " + type + (required ? " required" : ""));
+    }
+    for (const store::SyncedColumn& column : kind.columns) {
+      const std::string type = column.type == store::ValueType::kText ? "text" : "number";
+      table.push_back(std::string(column.name) + " " + type + (column.required ? " required" : ""));
+      if (column.refers_to) {
+        EXPECT_NE(store::synced_kind(column.refers_to), nullptr) << column.name;
+      }
+    }
+    std::sort(schema.begin(), schema.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(table, schema) << kind.key;
+  }
 }
 
 // Each case: the rows received, then the rows the local database must hold afterwards.
@@ -172,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"id":"quote-1","invoice_number":"UNK-INV-QUOTE-1","livreur_id":null,"converted_from_id":null}])",
             {"[Sync] User unknown_user not found locally. Inserting placeholder.",
              "[Sync] Client unknown_client not found locally. Inserting placeholder.",
-             "[Sync] Livreur drv-1 not found locally. Inserting placeholder.",
              "[Sync] Invoice quote-1 not found locally. Inserting placeholder.",
+             "[Sync] Livreur drv-1 not found locally. Inserting placeholder.",
              "[Sync] Invoice inv-3 not found locally. Inserting placeholder."}},
         MergeCase{"UsersKeepTheirPasswordAndTracking",
                   R"({"users":[{"id":"u1","name":"Renamed","email":"new@example.ma","created_at":"c",
@@ -258,9 +311,9 @@ TEST_F(SyncEngineTest, ARowEditedWhileTheRequestIsInFlightKeepsTheEditOverTheRec
       {"id":"sent","name":"Cloud","phone":"cloud","is_dirty":0}])"));
   EXPECT_EQ(notes,
             (std::vector<std::string>{
-                "[Sync] Client edited-clean was changed here during this run; the local version is kept "
-                "and sent next time.",
                 "[Sync] Client edited-sent was changed here during this run; the local version is kept "
+                "and sent next time.",
+                "[Sync] Client edited-clean was changed here during this run; the local version is kept "
                 "and sent next time."}));
 }
 
@@ -291,7 +344,7 @@ TEST_F(SyncEngineTest, ADeletedClientStillReferencedStaysHiddenIsNotSentAgainAnd
 struct FailureCase {
   const char* name;
   HttpResult answer;
-  const char* error;
+  std::string error;
 };
 
 class SyncFailureTest : public SyncEngineTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -313,6 +366,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ServerError",
                     {true, "", 500, "database is on fire"},
                     "Sync server responded with error: database is on fire"},
+        FailureCase{"LongErrorPageCutOnACharacter",
+                    {true, "", 502, std::string(299, 'x') + "éé" + std::string(6 << 20, 'y')},
+                    "Sync server responded with error: " + std::string(299, 'x') + "é…"},
+        FailureCase{"Redirect",
+                    {true, "", 302, ""},
+                    "Sync server answered with a redirect (HTTP 302), which is not followed: check the cloud "
+                    "service address."},
+        FailureCase{"NestedTooDeep",
+                    {true, "", 200, std::string(70, '[') + std::string(70, ']')},
+                    "Sync server sent a reply nested deeper than 64 levels; nothing was stored."},
         FailureCase{"Forbidden",
                     {true, "", 403, R"({"error":"not a member"})"},
                     R"(Sync server responded with error: {"error":"not a member"})"},
@@ -324,22 +387,172 @@ INSTANTIATE_TEST_SUITE_P(
                     "Sync server sent a response without timestamp or serverChanges"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SyncEngineTest, ARefusalWhileStoringKeepsEarlierRowsAndLeavesTheWatermarkAndDirtyRows) {
+// Rows that cannot be stored are set aside one by one, with their reason; everything else is stored and the
+// watermark advances, so no row ever blocks the workspace.
+TEST_F(SyncEngineTest, ReceivedRowsThatCannotBeStoredAreListedAndTheRunGoesOn) {
+  must("INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('ws-2', 'Other', 'x', 'x')");
   add_client("c-local");
+  must(
+      "INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at) "
+      "VALUES ('c-other', 'u1', 'ws-2', 'Private', 'p@example.ma', 'x', 'x')");
   must(
       "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date, created_at, "
       "updated_at) VALUES ('inv-local', 'u1', 'c-local', ?, 'FAC-TAKEN', '2026-01-01', 'x', 'x')",
       {kWorkspace});
-  const auto received =
-      Json::parse(R"({"products":[{"id":"p1","workspace_id":"ws-1","sku":"S","designation":"D",
-      "base_price_ht":3,"created_at":"t","updated_at":"t"}],
+  const auto received = Json::parse(R"({
+      "products":[
+        {"id":"p1","workspace_id":"ws-1","sku":"S","designation":"D","base_price_ht":3,"created_at":"t","updated_at":"t"},
+        {"id":null,"workspace_id":"ws-1","sku":"S","designation":"No id","base_price_ht":3,"created_at":"t","updated_at":"t"},
+        {"id":"p-text-price","workspace_id":"ws-1","sku":"S","designation":"Text price","base_price_ht":"3","created_at":"t","updated_at":"t"},
+        {"id":"p-no-name","workspace_id":"ws-1","sku":"S","base_price_ht":3,"created_at":"t","updated_at":"t"},
+        {"id":"p-big","workspace_id":"ws-1","sku":"S","designation":"Big","base_price_ht":3,"stock":18446744073709551615,"created_at":"t","updated_at":"t"}],
+      "clients":[
+        {"id":"c-other","user_id":"u1","workspace_id":"ws-1","name":"Overwritten","email":"x@example.ma","created_at":"t","updated_at":"t"},
+        {"id":"c-foreign","user_id":"u1","workspace_id":"ws-2","name":"Foreign","email":"f@example.ma","created_at":"t","updated_at":"t"}],
       "invoices":[{"id":"inv-cloud","user_id":"u1","client_id":"c-local","workspace_id":"ws-1",
-      "invoice_number":"FAC-TAKEN","issue_date":"2026-01-01","created_at":"t","updated_at":"t"}]})");
-  EXPECT_EQ(store::testing::error_of(sync(ok(received))),
-            "UNIQUE constraint failed: invoices.invoice_number");
-  EXPECT_TRUE(watermark().is_null());
-  EXPECT_EQ(rows("SELECT id FROM products"), Json::parse(R"([{"id":"p1"}])"));
+        "invoice_number":"FAC-TAKEN","issue_date":"2026-01-01","created_at":"t","updated_at":"t"}]})");
+  const Outcome outcome = sync(ok(received));
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  EXPECT_EQ(reply(outcome)["conflicts"], 6);
+  EXPECT_EQ(watermark(), kStamp);
+  EXPECT_EQ(rows("SELECT id, stock > 1e18 AS big FROM products ORDER BY id"),
+            Json::parse(R"([{"id":"p-big","big":1},{"id":"p1","big":null}])"));
+  EXPECT_EQ(rows("SELECT name, workspace_id FROM clients WHERE id = 'c-other'"),
+            Json::parse(R"([{"name":"Private","workspace_id":"ws-2"}])"));
+  EXPECT_EQ(rows("SELECT is_dirty FROM clients WHERE id = 'c-local'"), Json::parse(R"([{"is_dirty":0}])"));
+  EXPECT_EQ(
+      rows("SELECT kind, row_id, direction, reason, detail, label, json_extract(theirs, '$.name') AS name "
+           "FROM sync_conflicts ORDER BY kind, row_id"),
+      Json::parse(R"([
+      {"kind":"clients","row_id":"c-foreign","direction":"received","reason":"other_workspace","detail":"{}","label":"Foreign","name":"Foreign"},
+      {"kind":"clients","row_id":"c-other","direction":"received","reason":"other_workspace","detail":"{}","label":"Overwritten","name":"Overwritten"},
+      {"kind":"invoices","row_id":"inv-cloud","direction":"received","reason":"duplicate","detail":"{\"column\":\"invoice_number\",\"message\":\"UNIQUE constraint failed: invoices.invoice_number\"}","label":"FAC-TAKEN","name":null},
+      {"kind":"products","row_id":"","direction":"received","reason":"missing_id","detail":"{}","label":"No id","name":null},
+      {"kind":"products","row_id":"p-no-name","direction":"received","reason":"invalid_row","detail":"{\"column\":\"designation\"}","label":"p-no-name","name":null},
+      {"kind":"products","row_id":"p-text-price","direction":"received","reason":"invalid_row","detail":"{\"column\":\"base_price_ht\"}","label":"Text price","name":null}])"));
+
+  // A later run that stores the row clears its entry.
+  must("UPDATE invoices SET invoice_number = 'FAC-OTHER' WHERE id = 'inv-local'");
+  const auto again = Json::parse(R"({"invoices":[{"id":"inv-cloud","user_id":"u1","client_id":"c-local",
+      "workspace_id":"ws-1","invoice_number":"FAC-TAKEN","issue_date":"2026-01-01","created_at":"t","updated_at":"t"}]})");
+  ASSERT_EQ(reply(sync(ok(again)))["conflicts"], 5);
+  EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM sync_conflicts WHERE row_id = 'inv-cloud'")[0]["n"], 0);
+}
+
+TEST_F(SyncEngineTest, AReceivedDeletionRemovesTheRowUnlessItIsDirtyHere) {
+  add_client("c1", 0);
+  add_client("c-edited");
+  must(
+      "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date, created_at, "
+      "updated_at) VALUES ('inv-1', 'u1', 'c1', ?, 'FAC-1', '2026-01-01', 'x', 'x')",
+      {kWorkspace});
+  must(
+      "INSERT INTO line_items (id, invoice_id, description, unit_price, created_at, updated_at) "
+      "VALUES ('l1', 'inv-1', 'd', 1, 'x', 'x')");
+  const auto received = Json::parse(R"({
+      "invoices":[{"id":"inv-1","workspace_id":"ws-1","deleted_at":"2026-05-01T09:00:00.000Z"}],
+      "clients":[{"id":"c-edited","workspace_id":"ws-1","deleted_at":"2026-05-01T09:00:00.000Z"},
+                 {"id":"c-never-seen","workspace_id":"ws-1","deleted_at":"2026-05-01T09:00:00.000Z"}]})");
+  ASSERT_EQ(
+      reply(sync(ok(received),
+                 [&] { must("UPDATE clients SET phone = 'typed' WHERE id = 'c-edited'"); }))["conflicts"],
+      1);
+  EXPECT_EQ(rows("SELECT id FROM invoices UNION ALL SELECT id FROM line_items"), Json::array());
+  EXPECT_EQ(rows("SELECT id, phone, is_dirty FROM clients ORDER BY id"),
+            Json::parse(
+                R"([{"id":"c-edited","phone":"typed","is_dirty":1},{"id":"c1","phone":null,"is_dirty":0}])"));
+  EXPECT_EQ(rows("SELECT row_id, reason, label FROM sync_conflicts"),
+            Json::parse(R"([{"row_id":"c-edited","reason":"deleted_elsewhere","label":"Client c-edited"}])"));
+}
+
+// The service refuses this desktop's new invoice: another desktop issued FAC-2026-0001 first, and it comes
+// back in the same answer. The invoice takes the next free number and is sent again in the same run.
+TEST_F(SyncEngineTest, ADocumentWhoseNumberWasIssuedElsewhereFirstIsRenumberedAndSentAgain) {
+  add_client("c1", 0);
+  must(
+      "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date, created_at, "
+      "updated_at, is_dirty) VALUES ('mine', 'u1', 'c1', ?, 'FAC-2026-0001', '2026-01-01', 'x', 'x', 1)",
+      {kWorkspace});
+  must(
+      "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date, created_at, "
+      "updated_at, is_dirty, last_synced_at) VALUES ('accepted', 'u1', 'c1', ?, 'FAC-2025-0007', "
+      "'2025-01-01', "
+      "'x', 'x', 1, 't0')",
+      {kWorkspace});
+  int calls = 0;
+  auto lease = bridge_.find_pool(store::testing::kDb)->acquire();
+  ASSERT_TRUE(lease.ok());
+  SyncRun run;
+  run.workspace_id = kWorkspace;
+  run.endpoint = "http://cloud.test/api/sync";
+  run.now = [] { return std::string("2026-05-01T09:59:59.123Z"); };
+  run.post = [&](const std::string& body) -> HttpResult {
+    sent.push_back(Json::parse(body));
+    // The accepted document's number is refused every time; the new one only the first time.
+    Json rejected = {
+        {{"kind", "invoices"}, {"id", "accepted"}, {"reason", "number_taken"}, {"number", "FAC-2025-0007"}}};
+    if (++calls > 1) {
+      return {true, "", 200,
+              Json{{"timestamp", "2026-05-01T10:00:01.000Z"},
+                   {"serverChanges", Json::object()},
+                   {"rejected", rejected}}
+                  .dump()};
+    }
+    rejected.push_back(
+        {{"kind", "invoices"}, {"id", "mine"}, {"reason", "number_taken"}, {"number", "FAC-2026-0001"}});
+    Json answer = {{"timestamp", kStamp},
+                   {"serverChanges",
+                    {{"invoices",
+                      {{{"id", "theirs"},
+                        {"user_id", "u1"},
+                        {"client_id", "c1"},
+                        {"workspace_id", kWorkspace},
+                        {"invoice_number", "FAC-2026-0001"},
+                        {"issue_date", "2026-01-01"},
+                        {"created_at", "t"},
+                        {"updated_at", "t"}},
+                       {{"id", "theirs-2"},
+                        {"user_id", "u1"},
+                        {"client_id", "c1"},
+                        {"workspace_id", kWorkspace},
+                        {"invoice_number", "FAC-2026-0002"},
+                        {"issue_date", "2026-01-01"},
+                        {"created_at", "t"},
+                        {"updated_at", "t"}}}}}},
+                   {"rejected", rejected}};
+    return {true, "", 200, answer.dump()};
+  };
+  const Outcome outcome = run_sync(lease.value()->handle(), run);
+  ASSERT_TRUE(outcome.ok()) << outcome.error();
+  EXPECT_EQ(result(outcome), nlohmann::json::parse(R"({"timestamp":"2026-05-01T10:00:01.000Z","conflicts":1,
+      "renumbered":[{"kind":"invoices","id":"mine","from":"FAC-2026-0001","to":"FAC-2026-0003"}]})"));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1]["changes"]["invoices"].size(), 2u);  // the renumbered one and the refused accepted one
+  EXPECT_EQ(rows("SELECT id, invoice_number, is_dirty FROM invoices ORDER BY id"), Json::parse(R"([
+      {"id":"accepted","invoice_number":"FAC-2025-0007","is_dirty":1},
+      {"id":"mine","invoice_number":"FAC-2026-0003","is_dirty":0},
+      {"id":"theirs","invoice_number":"FAC-2026-0001","is_dirty":0},
+      {"id":"theirs-2","invoice_number":"FAC-2026-0002","is_dirty":0}])"));
+  // An accepted number never changes: that refusal is listed instead.
+  EXPECT_EQ(rows("SELECT row_id, direction, reason, detail FROM sync_conflicts"),
+            Json::parse(R"([{"row_id":"accepted","direction":"sent","reason":"number_taken",
+                             "detail":"{\"number\":\"FAC-2025-0007\"}"}])"));
+}
+
+TEST_F(SyncEngineTest, ARowTheServiceRefusesStaysDirtyAndIsListedUntilDelivered) {
+  add_client("c1");
+  const Json refusal = {
+      {"timestamp", kStamp},
+      {"serverChanges", Json::object()},
+      {"rejected", {{{"kind", "clients"}, {"id", "c1"}, {"reason", "refused"}, {"message", "no"}}}}};
+  ASSERT_EQ(reply(sync({true, "", 200, refusal.dump()}))["conflicts"], 1);
   EXPECT_EQ(rows("SELECT is_dirty FROM clients"), Json::parse(R"([{"is_dirty":1}])"));
+  EXPECT_EQ(
+      rows("SELECT direction, reason, detail, label FROM sync_conflicts"),
+      Json::parse(
+          R"([{"direction":"sent","reason":"refused","detail":"{\"message\":\"no\"}","label":"Client c1"}])"));
+  ASSERT_EQ(reply(sync(ok(Json::object())))["conflicts"], 0);
+  EXPECT_EQ(rows("SELECT is_dirty FROM clients"), Json::parse(R"([{"is_dirty":0}])"));
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ std::vector<TableShape> expected_tables() {
        {"id INTEGER PK", "workspace_id TEXT NN", "kind TEXT NN", "row_id TEXT NN", "direction TEXT NN",
         "reason TEXT NN", "detail TEXT", "label TEXT", "theirs TEXT", "created_at TEXT NN"},
        {"workspace_id>workspaces.id ON DELETE CASCADE"}},
+      {"sync_device", {"id TEXT NN PK"}, {}},
   };
 }
 

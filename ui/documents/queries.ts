@@ -77,15 +77,18 @@ export interface RepresentativeOption {
   commissionRate: number;
 }
 
+/** The id of the client a synchronisation puts where a document's client is not known (the host's name). */
+export const UNKNOWN_CLIENT_ID = 'unknown_client';
+
 /** Every client; the placeholders the sync merge makes are left out unless asked for. */
 export async function loadClientOptions(includePlaceholders: boolean): Promise<ClientOption[]> {
   const rows = await select<Row>(
     `SELECT c.id, c.name, c.commercial_id, cm.commission_rate
        FROM clients c LEFT JOIN commerciaux cm ON cm.id = c.commercial_id
       WHERE c.deleted_at IS NULL
-        AND ($1 = 1 OR (c.id <> 'unknown-client' AND c.name <> 'Unknown Client'))
+        AND ($1 = 1 OR (c.id <> $2 AND c.name <> 'Unknown Client'))
       ORDER BY c.name ASC`,
-    [includePlaceholders ? 1 : 0],
+    [includePlaceholders ? 1 : 0, UNKNOWN_CLIENT_ID],
   );
   return rows.map((row) => ({
     id: textColumn(row.id),
