@@ -204,7 +204,9 @@ const SCENES: Scene[] = [
     name: 'dashboard-sync-conflicts',
     reach: async (app) => {
       await section('Dashboard')(app);
-      await app.driver.executeScript("document.querySelector('.sync-conflicts').scrollIntoView({ block: 'center' })");
+      await app.driver.executeScript(
+        "document.querySelector('.sync-conflicts').scrollIntoView({ block: 'center' })",
+      );
       await settle();
     },
   },
