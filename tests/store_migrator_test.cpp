@@ -46,7 +46,7 @@ class MigratorTest : public ::testing::Test {
 
 TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
   auto db = open();
-  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[1,2,3,4,5,6,7]");
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[1,2,3,4,5,6,7,8]");
 
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables",
@@ -55,7 +55,8 @@ TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
                                 "add compliance and contact columns to workspaces",
                                 "add document list index",
                                 "cover document search in list index",
-                                "add sync conflicts"};
+                                "add sync conflicts",
+                                "add sync device"};
   ASSERT_EQ(rows.size(), std::size(descriptions));
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& [version, description, success, checksum_length, execution_time] = rows[i];
@@ -80,6 +81,7 @@ TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
       "0fdf7cd3ad9210fe61d318f9c4f84ebf636c72c5eddc6d46c25862e1d875927a5135767b465cfbee6032eec731e4572c",
       "b911eb4ddd4fce348369f0d06615db02e8b6e3dfd548181599c1f0b953c738f1a688ab83f387b97a951a61ecb081c7df",
       "6563119a78decf534b060dc08a89cc2f2cbe4fbb44eef7c59e67dcd6a8ba5b1d1b5ba202c68ce65156c088a4bf9e8fe5",
+      "448417aab076e5b60d5a1280db95a5c6294093145dada81b47f20634970b3d7beb71173c5c22ef82c84f6afc282cab54",
   };
   ASSERT_EQ(builtin_migrations().size(), std::size(released));
   for (size_t i = 0; i < std::size(released); ++i) {
