@@ -165,7 +165,7 @@ int main() {
     for (int i = 0; i < kRowsEachWay / 2; ++i) products.push_back(remote_product(i));
     store->put_rows(kWorkspace, "clients", clients);
     store->put_rows(kWorkspace, "products", products);
-    const std::string token = store->sign_in_status(std::string(32, 'a'), true)["accessToken"];
+    const std::string token = store->sign_in_status(std::string(32, 'a'), true).body["accessToken"];
     cloud::CloudServer server(*store, {});
     const Result<std::string> url = server.listen("127.0.0.1", 0);
     if (!url.ok()) fail(url.error());

@@ -1,14 +1,19 @@
 #include "cloud/cloud_store.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <glib.h>
 
-#include "store/connection.h"
+#include "cloud/statements.h"
 #include "store/json_limits.h"
 #include "store/synced_kinds.h"
 
@@ -22,13 +27,15 @@ constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (
   id TEXT PRIMARY KEY, name TEXT, email TEXT UNIQUE NOT NULL, image TEXT,
-  created_at TEXT NOT NULL, updated_at TEXT NOT NULL, changed_at TEXT NOT NULL);
+  created_at TEXT NOT NULL, updated_at TEXT NOT NULL, changed_at TEXT NOT NULL, password TEXT);
 CREATE TABLE IF NOT EXISTS workspaces (id TEXT PRIMARY KEY, data TEXT NOT NULL, changed_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS members (
   workspace_id TEXT NOT NULL, account_id TEXT NOT NULL, role TEXT NOT NULL, is_default INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (workspace_id, account_id));
-CREATE TABLE IF NOT EXISTS sign_ins (token TEXT PRIMARY KEY, account_id TEXT, created_at TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS access_tokens (hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS sign_ins (
+  hash TEXT PRIMARY KEY, account_id TEXT, created_ms INTEGER NOT NULL, used_ms INTEGER);
+CREATE TABLE IF NOT EXISTS access_tokens (
+  hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, created_at TEXT NOT NULL, last_used_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS rows (
   workspace_id TEXT NOT NULL, kind TEXT NOT NULL, id TEXT NOT NULL, data TEXT NOT NULL,
   changed_at TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, request INTEGER,
@@ -45,49 +52,6 @@ CREATE TABLE IF NOT EXISTS merge_losses (
   mine TEXT NOT NULL, theirs TEXT NOT NULL, PRIMARY KEY (workspace_id, device, kind, id));
 )sql";
 
-Statement prepare(sqlite3* db, const char* sql) {
-  Result<Statement> statement = Statement::prepare(db, sql);
-  if (!statement.ok()) throw std::runtime_error(statement.error());
-  return std::move(statement).value();
-}
-
-void bind_value(Statement& s, int index, const std::string& text) {
-  sqlite3_bind_text(s.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-void bind_value(Statement& s, int index, const std::optional<std::string>& text) {
-  if (text) {
-    bind_value(s, index, *text);
-  } else {
-    sqlite3_bind_null(s.get(), index);
-  }
-}
-
-std::string column_text(Statement& s, int index) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), index));
-  return text == nullptr ? std::string() : std::string(text, sqlite3_column_bytes(s.get(), index));
-}
-
-void step_done(sqlite3* db, Statement& s) {
-  if (sqlite3_step(s.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-  sqlite3_reset(s.get());
-  sqlite3_clear_bindings(s.get());
-}
-
-int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-std::string sha256_hex(const std::string& text) {
-  gchar* digest =
-      g_compute_checksum_for_string(G_CHECKSUM_SHA256, text.c_str(), static_cast<gssize>(text.size()));
-  std::string hex(digest);
-  g_free(digest);
-  return hex;
-}
-
 std::string text_member(const Json& object, const char* name) {
   auto it = object.find(name);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -97,30 +61,48 @@ Answer error_answer(unsigned status, const std::string& message) {
   return {status, Json{{"error", message}}.dump()};
 }
 
-// A transaction that rolls back unless committed.
-class Transaction {
- public:
-  explicit Transaction(sqlite3* db) : db_(db) { run("BEGIN IMMEDIATE"); }
-  ~Transaction() {
-    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+// Stores made before sign-ins were kept hashed with an expiry: their pending sign-ins are dropped (they
+// last minutes anyway), their access tokens start their 30 days now, their accounts have no password yet.
+bool upgrade_auth_tables(sqlite3* db, char** message) {
+  auto lacks = [db](const char* table, const char* column) {
+    Statement s = prepare(db,
+                          "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1) "
+                          "AND NOT EXISTS (SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2)");
+    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(s.get(), 2, column, -1, SQLITE_STATIC);
+    return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 1;
+  };
+  std::string sql;
+  if (lacks("sign_ins", "hash")) sql += "DROP TABLE sign_ins;";
+  if (lacks("access_tokens", "last_used_ms")) {
+    sql +=
+        "ALTER TABLE access_tokens ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;"
+        "UPDATE access_tokens SET last_used_ms = " +
+        std::to_string(now_ms()) + ";";
   }
-  void commit() {
-    run("COMMIT");
-    done_ = true;
-  }
+  if (lacks("accounts", "password")) sql += "ALTER TABLE accounts ADD COLUMN password TEXT;";
+  return sql.empty() || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, message) == SQLITE_OK;
+}
 
- private:
-  void run(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-      std::string text = message != nullptr ? message : "database error";
-      sqlite3_free(message);
-      throw std::runtime_error(text);
-    }
+// The store holds password hashes and every workspace's rows: only the service's own user may read them.
+// SQLite gives its journal files the database file's mode.
+Status make_private(const std::filesystem::path& file) {
+  std::error_code failure;
+  if (!file.has_parent_path()) return make_private(std::filesystem::absolute(file));
+  std::filesystem::create_directories(file.parent_path(), failure);
+  if (failure)
+    return Status::failure("cannot create " + file.parent_path().string() + ": " + failure.message());
+  if (::chmod(file.parent_path().c_str(), 0700) != 0) {
+    return Status::failure("cannot restrict " + file.parent_path().string() + ": " + g_strerror(errno));
   }
-  sqlite3* db_;
-  bool done_ = false;
-};
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return Status::failure("cannot create " + file.string() + ": " + g_strerror(errno));
+  const bool restricted = ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  if (!restricted) return Status::failure("cannot restrict " + file.string() + ": " + g_strerror(errno));
+  for (const char* suffix : {"-wal", "-shm"}) ::chmod((file.string() + suffix).c_str(), 0600);
+  return Status::success();
+}
 
 }  // namespace
 
@@ -137,8 +119,8 @@ std::string iso_time(int64_t unix_ms) {
 
 Result<std::unique_ptr<CloudStore>> CloudStore::open(const std::filesystem::path& file) {
   using Answer = Result<std::unique_ptr<CloudStore>>;
-  std::error_code ignored;
-  std::filesystem::create_directories(file.parent_path(), ignored);
+  const Status private_files = make_private(file);
+  if (!private_files.ok()) return Answer::failure(private_files.error());
   sqlite3* db = nullptr;
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
     Answer failed = Answer::failure(db != nullptr ? sqlite3_errmsg(db) : "cannot open " + file.string());
@@ -147,8 +129,10 @@ Result<std::unique_ptr<CloudStore>> CloudStore::open(const std::filesystem::path
   }
   sqlite3_busy_timeout(db, 5000);
   char* message = nullptr;
-  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &message) !=
+  // FULL: a synchronisation the service has acknowledged survives a power failure, not only a crash.
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
           SQLITE_OK ||
+      !upgrade_auth_tables(db, &message) ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
     Answer failed = Answer::failure(message != nullptr ? message : "cannot create the schema");
     sqlite3_free(message);
@@ -301,77 +285,6 @@ std::vector<Json> CloudStore::live_rows(const std::string& workspace_id, const s
 bool CloudStore::has_rows() {
   Statement s = prepare(db_, "SELECT EXISTS (SELECT 1 FROM rows)");
   return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 1;
-}
-
-void CloudStore::begin_sign_in(const std::string& token) {
-  Statement s =
-      prepare(db_, "INSERT OR IGNORE INTO sign_ins (token, account_id, created_at) VALUES (?, NULL, ?)");
-  bind_value(s, 1, token);
-  bind_value(s, 2, iso_time(now_ms()));
-  step_done(db_, s);
-}
-
-bool CloudStore::approve_sign_in(const std::string& token, const std::string& account_id) {
-  Statement s =
-      prepare(db_,
-              "INSERT INTO sign_ins (token, account_id, created_at) SELECT ?1, id, ?3 FROM accounts "
-              "WHERE id = ?2 ON CONFLICT (token) DO UPDATE SET account_id = excluded.account_id");
-  bind_value(s, 1, token);
-  bind_value(s, 2, account_id);
-  bind_value(s, 3, iso_time(now_ms()));
-  step_done(db_, s);
-  return sqlite3_changes(db_) > 0;
-}
-
-Json CloudStore::sign_in_status(const std::string& token, bool approve_all) {
-  std::string account_id;
-  {
-    Statement s = prepare(db_, "SELECT account_id FROM sign_ins WHERE token = ? AND account_id IS NOT NULL");
-    bind_value(s, 1, token);
-    if (sqlite3_step(s.get()) == SQLITE_ROW) account_id = column_text(s, 0);
-  }
-  if (account_id.empty() && approve_all) {
-    auto all = accounts();
-    if (!all.empty() && approve_sign_in(token, all.front().id)) account_id = all.front().id;
-  }
-  if (account_id.empty()) return {{"success", false}};
-
-  Statement who = prepare(db_,
-                          "SELECT a.id, a.name, a.email, a.image, m.role, w.data FROM accounts a "
-                          "JOIN members m ON m.account_id = a.id JOIN workspaces w ON w.id = m.workspace_id "
-                          "WHERE a.id = ? ORDER BY m.is_default DESC, w.rowid LIMIT 1");
-  bind_value(who, 1, account_id);
-  if (sqlite3_step(who.get()) != SQLITE_ROW) return {{"success", false}};
-  Json user = {
-      {"id", column_text(who, 0)},
-      {"name", column_text(who, 1)},
-      {"email", column_text(who, 2)},
-      {"image", sqlite3_column_type(who.get(), 3) == SQLITE_NULL ? Json() : Json(column_text(who, 3))},
-      {"role", column_text(who, 4)}};
-  const Json stored = Json::parse(column_text(who, 5));
-  Json workspace = Json::object();
-  for (const char* name :
-       {"id", "name", "type", "ice", "identifiantFiscal", "registreCommerce", "taxeProfessionnelle",
-        "address", "city", "cnss", "phone", "fax", "gsm", "bankAccount", "email"}) {
-    workspace[name] = stored.value(name, Json());
-  }
-
-  // A fresh token per successful poll: the desktop may sign in again with the same sign-in token after
-  // a failed first run, and only hashes of issued tokens are kept.
-  const std::string access_token = new_secret();
-  Statement issue = prepare(db_, "INSERT INTO access_tokens (hash, account_id, created_at) VALUES (?, ?, ?)");
-  bind_value(issue, 1, sha256_hex(access_token));
-  bind_value(issue, 2, account_id);
-  bind_value(issue, 3, iso_time(now_ms()));
-  step_done(db_, issue);
-  return {{"success", true}, {"user", user}, {"workspace", workspace}, {"accessToken", access_token}};
-}
-
-std::optional<std::string> CloudStore::account_for_token(const std::string& access_token) {
-  Statement s = prepare(db_, "SELECT account_id FROM access_tokens WHERE hash = ?");
-  bind_value(s, 1, sha256_hex(access_token));
-  if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
-  return column_text(s, 0);
 }
 
 Answer CloudStore::sync_text(const std::string& account_id, const std::string& body) {

@@ -3,6 +3,7 @@
 // thread uses a store at a time (the server's main loop, or a test).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -57,16 +58,36 @@ class CloudStore {
   // The live rows of one kind of a workspace, as stored (for tests).
   std::vector<nlohmann::json> live_rows(const std::string& workspace_id, const std::string& kind);
 
-  // Browser sign-in: the sign-in page records the token, the user approves it for an account.
-  void begin_sign_in(const std::string& token);
-  bool approve_sign_in(const std::string& token, const std::string& account_id);
+  // Account passwords, hashed as the desktop hashes its own.
+  void set_password(const std::string& account_id, const std::string& password);
+  bool has_password(const std::string& account_id);
+  // The account of `email` (any case) when `password` is its password.
+  std::optional<Account> authenticate(const std::string& email, const std::string& password);
 
-  // The outcome for `token`: {"success": false} while pending, else the sign-in result with a freshly
-  // issued `accessToken`. With `approve_all`, a token not yet approved is approved for the first account.
-  nlohmann::json sign_in_status(const std::string& token, bool approve_all);
+  // Browser sign-in with a token the desktop made: the service keeps only its hash; it lasts
+  // kSignInLifetimeMs from when the service first saw it, is bound to the first account that approves it,
+  // and yields one access token, once. Access tokens are kept hashed too and lapse after
+  // kAccessTokenIdleMs without use.
+  static constexpr int64_t kSignInLifetimeMs = 10 * 60 * 1000;
+  static constexpr int64_t kAccessTokenIdleMs = 30LL * 24 * 60 * 60 * 1000;
+  enum class SignIn { kPending, kApproved, kExpired, kUsed, kOtherAccount };
+  SignIn begin_sign_in(const std::string& token);
+  SignIn approve_sign_in(const std::string& token, const std::string& account_id);
 
-  // The account an access token was issued to.
+  // The desktop's poll for `token`: 200 {"success": false} while pending; once approved, 200 with the
+  // sign-in result and the one `accessToken`; 410 with an error when it has expired or was used. With
+  // `approve_all`, a pending or unknown token is approved for the first account.
+  struct SignInStatus {
+    unsigned status;
+    nlohmann::json body;
+    std::optional<std::string> account_id;  // when this poll issued an access token
+  };
+  SignInStatus sign_in_status(const std::string& token, bool approve_all);
+
+  // The account an access token was issued to, while it is neither revoked nor lapsed; counts as a use.
   std::optional<std::string> account_for_token(const std::string& access_token);
+  // Revokes `access_token`; false when it was not a live token.
+  bool revoke_token(const std::string& access_token);
 
   // POST /api/sync for `account_id` with the parsed request body.
   Answer sync(const std::string& account_id, const nlohmann::json& request);

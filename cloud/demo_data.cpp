@@ -446,9 +446,8 @@ class Generator {
 
 void seed_demo(CloudStore& store, int64_t today_ms) {
   if (!store.accounts().empty()) return;
-  const Account owner = store.create_account("Youssef Benali", "youssef.benali@atlas-distribution.ma", false);
-  const Account admin =
-      store.create_account("Salma El Idrissi", "salma.elidrissi@atlas-distribution.ma", false);
+  const Account owner = store.create_account("Youssef Benali", kDemoAccountEmails[0], false);
+  const Account admin = store.create_account("Salma El Idrissi", kDemoAccountEmails[1], false);
   store.create_workspace({{"id", kWorkspaceId},
                           {"name", "Atlas Distribution SARL"},
                           {"type", "BUSINESS"},

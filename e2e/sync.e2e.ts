@@ -114,7 +114,8 @@ describe('first run against the local cloud service', () => {
     expect(page).not.toContain(token);
   });
 
-  it('forgets the access token on sign-out', async () => {
+  it('revokes the access token at the service and forgets it on sign-out', async () => {
+    const token = readFileSync(app.profile.tokenFile, 'utf8').trim();
     await app.driver.findElement(By.css('.user-card button[title="Déconnexion"]')).click();
     expect(await app.waitForPage()).toBe('setup');
     await waitUntil(() => {
@@ -125,6 +126,12 @@ describe('first run against the local cloud service', () => {
         return true;
       }
     }, 'the token file to go');
+    const copied = await fetch(`${cloud.url}/api/sync`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ workspaceId: WORKSPACE, lastSyncedAt: null, changes: {} }),
+    });
+    expect(copied.status).toBe(401);
   });
 });
 

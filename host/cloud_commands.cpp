@@ -16,6 +16,7 @@ using Json = nlohmann::json;
 
 constexpr unsigned kStatusTimeoutSeconds = 15;
 constexpr unsigned kSyncTimeoutSeconds = 120;
+constexpr unsigned kSignOutTimeoutSeconds = 5;
 
 const char* const kNotSignedInText =
     "Non connecté au cloud : connectez-vous d'abord. / Not signed in to the cloud service: sign in first.";
@@ -71,14 +72,36 @@ Outcome resolve(const CloudServices& services, const Json& args) {
   return Outcome::success(nullptr);
 }
 
+// The service yields one access token per sign-in, once. A setup whose first synchronisation failed signs
+// in again with the same sign-in token: it gets the result it already had, with the token already kept.
+struct CompletedSignIn {
+  std::mutex mutex;
+  std::string token;
+  Json result;
+};
+
+CompletedSignIn& completed_sign_in() {
+  static CompletedSignIn completed;
+  return completed;
+}
+
 Outcome sign_in_status(const CloudServices& services, const Json& args) {
   const Json token = args.value("token", Json());
   if (!is_sign_in_token(token)) return bad_token("cloud_sign_in_status");
+  {
+    CompletedSignIn& completed = completed_sign_in();
+    std::lock_guard lock(completed.mutex);
+    if (completed.token == token.get<std::string>() && services.secrets->load()) {
+      return Outcome::success(completed.result);
+    }
+  }
+  const std::string endpoint = services.base_url + "/desktop-auth/status";
   HttpRequest request;
-  request.url = services.base_url + "/desktop-auth/status?token=" + token.get<std::string>();
+  request.url = endpoint + "?token=" + token.get<std::string>();
   request.timeout_seconds = kStatusTimeoutSeconds;
   const HttpResult answer = http_exchange(request);
-  if (!answer.reached) return Outcome::failure("Failed to fetch from " + request.url + ": " + answer.error);
+  // The sign-in token stays out of the text: it ends up in the console.
+  if (!answer.reached) return Outcome::failure("Failed to fetch from " + endpoint + ": " + answer.error);
   const Json refused = {{"success", false}};
   if (answer.status < 200 || answer.status > 299) return Outcome::success(refused);
   Json result = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
@@ -92,7 +115,33 @@ Outcome sign_in_status(const CloudServices& services, const Json& args) {
   const Status kept = services.secrets->save(access_token.get<std::string>());
   if (!kept.ok()) return Outcome::failure("Cannot keep the cloud access token: " + kept.error());
   result.erase("accessToken");
+  CompletedSignIn& completed = completed_sign_in();
+  std::lock_guard lock(completed.mutex);
+  completed.token = token.get<std::string>();
+  completed.result = result;
   return Outcome::success(result);
+}
+
+// Revokes the token at the service when it answers, and forgets it here in any case: signing out works
+// offline too.
+Outcome sign_out(const CloudServices& services) {
+  if (const std::optional<std::string> token = services.secrets->load()) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = services.base_url + "/desktop-auth/sign-out";
+    request.json_body = "{}";
+    request.bearer_token = *token;
+    request.timeout_seconds = kSignOutTimeoutSeconds;
+    http_exchange(request);
+  }
+  {
+    CompletedSignIn& completed = completed_sign_in();
+    std::lock_guard lock(completed.mutex);
+    completed.token.clear();
+    completed.result = Json();
+  }
+  services.secrets->forget();
+  return Outcome::success(nullptr);
 }
 
 Outcome synchronise(const CloudServices& services, const Json& args) {
@@ -146,10 +195,7 @@ void register_cloud_commands(CommandTable& table, const CloudServices& services)
             [services](const Json& args) { return synchronise(services, args); });
   table.add("cloud_resolve_conflict", Execution::kWorker,
             [services](const Json& args) { return resolve(services, args); });
-  table.add("cloud_sign_out", Execution::kWorker, [services](const Json&) {
-    services.secrets->forget();
-    return Outcome::success(nullptr);
-  });
+  table.add("cloud_sign_out", Execution::kWorker, [services](const Json&) { return sign_out(services); });
 }
 
 }  // namespace zellivant::host

@@ -7,7 +7,8 @@
 //   cloud_sync {workspaceId, runId}    → runs one synchronisation; the service's timestamp. Progress and
 //                                        console lines arrive as kSyncProgressEvent {runId, percent, message}
 //                                        and {runId, note}
-//   cloud_sign_out {}                  → forgets the access token
+//   cloud_sign_out {}                  → revokes the access token at the service (when it answers) and
+//                                        forgets it
 //   cloud_base_url {}                  → the service's base URL (for links to its pages)
 #pragma once
 

@@ -1,6 +1,6 @@
-// The local cloud service's store: sign-in outcome, bearer tokens, membership, what "changed since"
-// answers, and how it takes rows from several desktops: refused one by one, numbers arbitrated, deletions
-// kept as tombstones, stale edits merged column by column.
+// The local cloud service's store: membership, what "changed since" answers, and how it takes rows from
+// several desktops: refused one by one, numbers arbitrated, deletions kept as tombstones, stale edits
+// merged column by column.
 
 #include "cloud/cloud_store.h"
 
@@ -65,24 +65,6 @@ class CloudStoreTest : public ::testing::Test {
   std::unique_ptr<CloudStore> store_;
   std::string owner_;
 };
-
-TEST_F(CloudStoreTest, ASignInIsPendingUntilApprovedThenIssuesATokenForItsAccount) {
-  const std::string token(32, 'a');
-  store_->begin_sign_in(token);
-  EXPECT_EQ(store_->sign_in_status(token, false), Json({{"success", false}}));
-  ASSERT_TRUE(store_->approve_sign_in(token, owner_));
-  const Json result = store_->sign_in_status(token, false);
-  EXPECT_EQ(result["success"], true);
-  EXPECT_EQ(result["user"]["role"], "OWNER");
-  EXPECT_EQ(result["workspace"]["id"], "ws-1");
-  EXPECT_EQ(store_->account_for_token(result["accessToken"]), owner_);
-  EXPECT_EQ(store_->account_for_token("forged"), std::nullopt);
-  // Every approved poll issues a working token: a second sign-in with the same token is possible.
-  EXPECT_EQ(store_->account_for_token(store_->sign_in_status(token, false)["accessToken"]), owner_);
-
-  EXPECT_EQ(store_->sign_in_status(std::string(32, 'b'), /*approve_all=*/true)["success"], true);
-  EXPECT_FALSE(is_sign_in_token("ABCDEF0123456789ABCDEF0123456789"));
-}
 
 TEST_F(CloudStoreTest, AnswersRowsChangedSinceTheWatermarkWithDeletionsButNeverTheCallersOwn) {
   const Json first = send("desk-a", nullptr, {{"clients", {client("c1"), client("c2")}}});
@@ -247,7 +229,7 @@ TEST(CloudDemoTest, SeedsAWholesalerOnce) {
       EXPECT_FALSE(problem) << kind.key << " " << row["id"] << ": " << problem->column;
     }
   }
-  const Json status = store->sign_in_status(std::string(32, 'c'), true);
+  const Json status = store->sign_in_status(std::string(32, 'c'), true).body;
   EXPECT_EQ(status["workspace"]["bankAccount"], "011 780 0000123456789012 34");
 }
 

@@ -46,7 +46,8 @@ class MigratorTest : public ::testing::Test {
 
 TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
   auto db = open();
-  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[1,2,3,4,5,6,7,8]");
+  EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())),
+            "[1,2,3,4,5,6,7,8]");
 
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables",

@@ -11,10 +11,10 @@ import { mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
 import { By, Key, until } from 'selenium-webdriver';
-import { afterAll, beforeAll, describe, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App, Profile } from '../support/app';
-import { CloudService } from '../support/cloud';
+import { CloudService, DEMO_OWNER } from '../support/cloud';
 import { seedCompany } from './fixture';
 
 type Scene = { name: string; reach: (app: App) => Promise<void> };
@@ -402,12 +402,13 @@ describe.each(VARIANTS)('first-run faces in $lang, $theme', ({ lang, theme }) =>
     const signInUrl = readFileSync(current.profile.openedUrls, 'utf8').trim();
     const token = new URL(signInUrl).searchParams.get('token') ?? '';
     const page = await (await fetch(signInUrl)).text();
-    const account = /name="account" value="([^"]+)"/.exec(page)?.[1] ?? '';
-    await fetch(`${service.url}/desktop-auth/approve`, {
+    const pageToken = /name="page" value="([^"]+)"/.exec(page)?.[1] ?? '';
+    const approved = await fetch(`${service.url}/desktop-auth/approve`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-      body: new URLSearchParams({ token, account }).toString(),
+      body: new URLSearchParams({ token, page: pageToken, ...DEMO_OWNER }).toString(),
     });
+    expect(approved.status).toBe(200);
     await face('syncing');
     await settle();
     await save(current, folder, 91, 'first-run-syncing');

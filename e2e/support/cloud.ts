@@ -6,6 +6,9 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
+/** The demonstration owner's sign-in, as `--demo` prints it at start. */
+export const DEMO_OWNER = { email: 'youssef.benali@atlas-distribution.ma', password: 'atlas-demo' };
+
 export function cloudBinary(): string {
   const buildDir = process.env.ZELLIVANT_BUILD_DIR ?? 'build';
   return resolve(buildDir, 'cloud', 'zellivant-cloud');

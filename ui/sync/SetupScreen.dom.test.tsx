@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-// The first-run screen with its outside calls scripted: polling every 2 s with one token per screen,
+// The first-run screen with its outside calls scripted: polling every 2 s with one token per attempt,
 // the address shown when no browser opens, the hand-over after success, and a failed first run.
 
 import { render } from 'preact';
@@ -82,7 +82,7 @@ afterEach(() => {
 });
 
 describe('SetupScreen', () => {
-  it('polls every 2 seconds with one token per screen, also after a cancel', async () => {
+  it('polls every 2 seconds, with a new token for an attempt after a cancel', async () => {
     const { value, calls } = services();
     await mount(value);
     await press('.setup-sign-in');
@@ -100,8 +100,9 @@ describe('SetupScreen', () => {
 
     await press('.setup-sign-in');
     await wait(4_000);
-    expect(new Set(calls.polls).size).toBe(1);
-    expect(calls.opened).toEqual([calls.opened[0], calls.opened[0]]);
+    expect(calls.polls.slice(1)).toEqual([calls.polls[1], calls.polls[1]]);
+    expect(calls.polls[1]).not.toBe(calls.polls[0]);
+    expect(calls.opened[1]).toContain(calls.polls[1]);
   });
 
   it('shows the address when no browser opens, keeps polling and hands over one second after success', async () => {
@@ -144,9 +145,9 @@ describe('SetupScreen', () => {
     expect(takeHeldRenumberings(window.sessionStorage)).toEqual(renumbered);
   });
 
-  it('returns to the first face with the failure when the first run fails, leaving setup undone', async () => {
+  it('returns to the first face with the failure when the first run fails, and retries on the approved sign-in', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const { value, outcomes } = services({
+    const { value, outcomes, calls } = services({
       runSync: () => Promise.reject(new Error('Sync server responded with error: down')),
     });
     const onComplete = await mount(value);
@@ -160,5 +161,10 @@ describe('SetupScreen', () => {
     expect(storage.getItem(SETTING_KEYS.setupCompleted)).toBeNull();
     await wait(5_000);
     expect(onComplete).not.toHaveBeenCalled();
+
+    outcomes.push(SIGNED_IN);
+    await press('.setup-sign-in');
+    await wait(2_000);
+    expect(calls.opened[1]).toBe(calls.opened[0]);
   });
 });

@@ -1,6 +1,7 @@
 // The first-run screen: sign in through the system browser, wait for the cloud service to report the
 // sign-in, write the user and workspace, run the first synchronisation with its progress, then hand over
-// to the shell. The sign-in token is made once per screen and reused by every attempt from it.
+// to the shell. A sign-in token is good for one approval within minutes, so each attempt makes a new one,
+// except a retry after the first run failed: that sign-in was approved, and the host still holds its access.
 
 import { Check, Copy, Globe, Loader2, RefreshCw, Wifi } from 'lucide-preact';
 import type { JSX } from 'preact';
@@ -55,7 +56,8 @@ export function SetupScreen(props: {
 }): JSX.Element {
   const services = props.services ?? defaultServices;
   const [settings] = useState(() => props.settings ?? new LocalSettings());
-  const [token] = useState(newSignInToken);
+  const [token, setToken] = useState(newSignInToken);
+  const approvedRef = useRef(false);
   const [state, setState] = useState<SetupState>('idle');
   const [error, setError] = useState<string | null>(null);
   const [progress, setProgress] = useState<Progress>({ message: '', percent: 0 });
@@ -97,6 +99,7 @@ export function SetupScreen(props: {
         (result) => {
           if (!active || result.success !== true) return;
           active = false;
+          approvedRef.current = true;
           window.clearInterval(timer);
           void completeRef.current(result);
         },
@@ -116,9 +119,11 @@ export function SetupScreen(props: {
     setError(null);
     setManualUrl(null);
     setState('authorizing');
+    const attempt = approvedRef.current ? token : newSignInToken();
+    setToken(attempt);
     let url: string;
     try {
-      url = await services.signInPageUrl(token);
+      url = await services.signInPageUrl(attempt);
     } catch (failure) {
       console.error('Failed to open browser:', failure);
       setState('idle');
