@@ -78,7 +78,7 @@ const [selectOneBridge, selectOneEcho] = await pair(config.smallRuns, config.bat
 
 const selectRows = { cmd: 'plugin:sql|select', args: { db, query: config.rowsQuery, values: [] } };
 const rows = await call(selectRows);
-if (rows.length !== config.rows) throw new Error(`expected ${config.rows} rows, got ${rows.length}`);
+if (rows.rows.length !== config.rows) throw new Error(`expected ${config.rows} rows, got ${rows.rows.length}`);
 await primeEcho(selectRows);
 const [selectRowsBridge, rowsEcho] = await pair(config.selectRuns, 1,
     () => call(selectRows), () => callEcho(selectRows));

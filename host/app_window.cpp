@@ -1,9 +1,13 @@
 #include "host/app_window.h"
 
+#include <ctime>
+
 #include "host/assets.h"
+#include "host/backup_dialogs.h"
 #include "host/bridge.h"
 #include "host/cloud_client.h"
 #include "host/cloud_commands.h"
+#include "host/export_dialog.h"
 #include "host/identity.h"
 #include "host/opener.h"
 #include "host/page_printer.h"
@@ -56,6 +60,8 @@ Application::Application(WebKitWebView* view)
   events_.register_commands(core_.commands());
   window_.register_commands(core_.commands());
   register_print_commands(core_.commands(), view_);
+  register_export_commands(core_.commands(), view_);
+  register_backup_dialog_commands(core_.commands(), view_, core_.backups());
   register_cloud_commands(core_.commands(),
                           {cloud_base_url(), &secrets_, &core_.sql(),
                            [this](const std::string& event, const nlohmann::json& payload) {
@@ -71,6 +77,17 @@ Application::Application(WebKitWebView* view)
 Application::~Application() { g_signal_handlers_disconnect_by_data(view_, &events_); }
 
 void Application::run() {
+  // The copy of the day, at the first start of each day, off the main thread: the online backup copies a
+  // consistent file even while the page writes.
+  core_.run_serially([backups = &core_.backups()] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+    if (const Outcome made = backups->daily_copy(day); !made.ok())
+      g_warning("Daily backup failed: %s", made.error().c_str());
+  });
   webkit_web_view_load_uri(view_, identity::kStartUrl);
   gtk_main();
   mailbox_.close();

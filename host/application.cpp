@@ -18,6 +18,7 @@ constexpr unsigned kSqlWorkers = 4;
 
 CoreApplication::CoreApplication(const std::filesystem::path& config_dir, Dispatcher::PostToMain post_to_main)
     : sql_(config_dir),
+      backups_(config_dir, identity::kDatabaseUrl, sql_),
       workers_(std::make_unique<WorkerPool>(kSqlWorkers)),
       serial_(std::make_unique<WorkerPool>(1)),
       dispatcher_(std::make_unique<Dispatcher>(commands_, *workers_, *serial_, std::move(post_to_main))) {
@@ -29,6 +30,7 @@ CoreApplication::CoreApplication(const std::filesystem::path& config_dir, Dispat
   register_sql_commands(commands_, sql_);
   register_app_commands(commands_);
   register_printer_commands(commands_);
+  backups_.register_commands(commands_);
 }
 
 CoreApplication::~CoreApplication() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/backups.h"
 #include "host/command_table.h"
 #include "host/dispatcher.h"
 #include "host/worker_pool.h"
@@ -31,12 +32,14 @@ class CoreApplication {
   CommandTable& commands() { return commands_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
   store::SqlBridge& sql() { return sql_; }
+  BackupService& backups() { return backups_; }
 
   // Runs `task` off the main thread after every printer and opener command already asked for.
   void run_serially(std::function<void()> task) { serial_->submit(std::move(task)); }
 
  private:
   store::SqlBridge sql_;
+  BackupService backups_;
   CommandTable commands_;
   std::unique_ptr<WorkerPool> workers_;
   std::unique_ptr<WorkerPool> serial_;

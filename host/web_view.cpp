@@ -101,6 +101,12 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
+void apply_drawing_settings(WebKitSettings* settings) {
+  if (!has_render_device()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+}
+
 Result<WebKitWebView*> create_web_view(const WebViewOptions& options) {
   g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
       "base-data-directory", app_directory(g_get_user_data_dir()).c_str(), "base-cache-directory",
@@ -125,9 +131,7 @@ Result<WebKitWebView*> create_web_view(const WebViewOptions& options) {
 
   g_autoptr(WebKitSettings) settings = webkit_settings_new();
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (!has_render_device()) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
+  apply_drawing_settings(settings);
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif

@@ -20,6 +20,11 @@ struct WebViewOptions {
   std::function<void(const std::string& url)> open_externally;
 };
 
+// How the view draws: straight to the window on a machine without a graphics device, where composited
+// drawing through emulated OpenGL costs tens of milliseconds a frame. The benchmarks' plain window uses it
+// too, so that it is measured as the product draws.
+void apply_drawing_settings(WebKitSettings* settings);
+
 // Creates the view (a floating reference, owned by whatever container it is added to).
 Result<WebKitWebView*> create_web_view(const WebViewOptions& options);
 

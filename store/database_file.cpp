@@ -203,8 +203,7 @@ fs::path backup_path(const fs::path& file, int64_t version) {
   return file.string() + std::string(kBackupMarker) + std::to_string(version);
 }
 
-FileError back_up_before_upgrade(const fs::path& file, int64_t version) {
-  const fs::path target = backup_path(file, version);
+FileError copy_database(const fs::path& file, const fs::path& target) {
   const fs::path partial = target.string() + ".partial";
   remove_with_journals(partial);
 
@@ -249,6 +248,11 @@ FileError back_up_before_upgrade(const fs::path& file, int64_t version) {
     return error_of(problem_of_errno(ec.value()),
                     "cannot copy the database to " + target.string() + ": " + ec.message());
   }
+  return {};
+}
+
+FileError back_up_before_upgrade(const fs::path& file, int64_t version) {
+  if (FileError failure = copy_database(file, backup_path(file, version))) return failure;
   const std::vector<BackupFile> copies = backups_of(file);
   for (size_t i = kBackupsKept; i < copies.size(); ++i) remove_with_journals(copies[i].path);
   return {};

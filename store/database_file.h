@@ -59,9 +59,12 @@ Inspection inspect_database_file(const std::filesystem::path& file, const std::v
 // The name of the copy taken before migration `version` is applied: "<file>.before-v<version>".
 std::filesystem::path backup_path(const std::filesystem::path& file, int64_t version);
 
-// Copies `file` with SQLite's online backup (a consistent copy, even while another connection writes) to
-// backup_path(file, version), replacing an older copy of that name, then removes all but the three newest
-// copies of `file`. A failure leaves no partial copy under the final name.
+// Copies `file` to `target` with SQLite's online backup (a consistent copy, even while another connection
+// writes), replacing an older file of that name. The copy is one plain file (no write-ahead log). A
+// failure leaves no partial copy under the final name.
+FileError copy_database(const std::filesystem::path& file, const std::filesystem::path& target);
+
+// copy_database() to backup_path(file, version), then removes all but the three newest copies of `file`.
 FileError back_up_before_upgrade(const std::filesystem::path& file, int64_t version);
 
 // The most recently written copy of `file`, if any.

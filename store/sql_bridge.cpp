@@ -178,8 +178,8 @@ struct ColumnPlan {
   std::string declared_type;
 };
 
-// The columns a row object carries, in order. When two columns share a name the later one wins, as it would
-// when the page parsed an object with a repeated member, and the object keeps unique member names.
+// The columns a row carries, in order. When two columns share a name the later one wins, as it would when
+// the page built an object with a repeated member, so the names the reply lists are unique.
 std::vector<ColumnPlan> plan_columns(sqlite3_stmt* stmt) {
   const int count = sqlite3_column_count(stmt);
   std::vector<std::string> names;
@@ -197,12 +197,12 @@ std::vector<ColumnPlan> plan_columns(sqlite3_stmt* stmt) {
   return columns;
 }
 
-// Appends one row object; fails when a BOOLEAN column holds something other than an integer.
+// Appends one row as the array of its values in column order; fails when a BOOLEAN column holds something
+// other than an integer.
 Status write_row(sqlite3_stmt* stmt, const std::vector<ColumnPlan>& columns, JsonWriter* writer) {
-  writer->begin_object();
+  writer->begin_array();
   for (const ColumnPlan& column : columns) {
     const int i = column.index;
-    writer->key(column.name);
     const int type = sqlite3_column_type(stmt, i);
     if (column.boolean && type != SQLITE_NULL) {
       if (type != SQLITE_INTEGER) return Status::failure("unsupported datatype: " + column.declared_type);
@@ -233,7 +233,7 @@ Status write_row(sqlite3_stmt* stmt, const std::vector<ColumnPlan>& columns, Jso
         writer->null();
     }
   }
-  writer->end_object();
+  writer->end_array();
   return Status::success();
 }
 
@@ -430,6 +430,12 @@ Outcome SqlBridge::select(const json& args) {
         const std::vector<ColumnPlan> columns = plan_columns(stmt.get());
         std::string result;
         JsonWriter writer(&result);
+        writer.begin_object();
+        writer.key("columns");
+        writer.begin_array();
+        for (const ColumnPlan& column : columns) writer.string(column.name);
+        writer.end_array();
+        writer.key("rows");
         writer.begin_array();
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -439,6 +445,7 @@ Outcome SqlBridge::select(const json& args) {
         }
         if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
         writer.end_array();
+        writer.end_object();
         return Outcome::success_text(std::move(result));
       });
 }

@@ -46,8 +46,9 @@ class SqlBridge {
   // Success: [rowsAffected, lastInsertId].
   Outcome execute(const nlohmann::json& args);
 
-  // {db, query, values}: like execute, but success is the array of result rows as objects, one member per
-  // result column in column order.
+  // {db, query, values}: like execute, but success is {columns, rows}: the result columns' names once, in
+  // column order (a repeated name kept only at its last place), and each row as the array of its values in
+  // that order. Large replies are mostly row data, so no row repeats the names.
   Outcome select(const nlohmann::json& args);
 
   // {db?} (or null): forgets the pool of db, or every pool when db is absent; statements running on it finish

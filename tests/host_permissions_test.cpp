@@ -28,6 +28,8 @@ TEST(Permissions, MainWindowAllowList) {
       {"main", "list_system_printers", true},
       {"main", "print_raw_bytes", true},
       {"main", "print_page", true},
+      {"main", "save_export", true},
+      {"main", "restore_backup", true},
       // Updates are not carried; neither are window changes the title bar does not need.
       {"main", "plugin:updater|check", false},
       {"main", "plugin:updater|download_and_install", false},

@@ -144,7 +144,8 @@ std::string check_damaged(const DamagedCase& c) {
   const Outcome after = profile.bridge.load_failure({{"db", kDb}});
   expect(after.ok() && after.json() == "null", "a failure is still reported after the retry");
   const Outcome rows = profile.bridge.select({{"db", kDb}, {"query", "SELECT name FROM workspaces"}});
-  expect(rows.ok() && rows.json() == R"([{"name":"Atlas"}])", "the good file's rows are not there");
+  expect(rows.ok() && rows.json() == R"({"columns":["name"],"rows":[["Atlas"]]})",
+         "the good file's rows are not there");
   return problems;
 }
 

@@ -327,7 +327,7 @@ TEST_F(SchemaTest, ForeignKeyAndUniquenessRules) {
     } else {
       EXPECT_EQ(error_of(outcome), c.error) << c.statement;
     }
-    EXPECT_EQ(query(c.check).json(), c.after) << c.statement;
+    EXPECT_EQ(rows(c.check).dump(), c.after) << c.statement;
   }
 }
 

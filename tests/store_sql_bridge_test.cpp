@@ -15,6 +15,7 @@ using testing::BridgeTest;
 using testing::error_of;
 using testing::Json;
 using testing::kDb;
+using testing::records;
 using testing::reply;
 using testing::TempDir;
 
@@ -55,7 +56,7 @@ TEST(SqlBridgeLoad, FailedMigrationFailsEveryLoadUntilFixed) {
   list[1].sql = "INSERT INTO t VALUES (1);";
   bridge.register_migrations(kDb, list);
   ASSERT_TRUE(bridge.load({{"db", kDb}}).ok());
-  EXPECT_EQ(reply(bridge.select({{"db", kDb}, {"query", "SELECT a FROM t"}, {"values", json::array()}})),
+  EXPECT_EQ(records(bridge.select({{"db", kDb}, {"query", "SELECT a FROM t"}, {"values", json::array()}})),
             Json::parse(R"([{"a":1}])"));
 }
 
@@ -138,25 +139,27 @@ TEST_F(SqlBridgeTest, BindsAndDecodesValues) {
   must("DELETE FROM t");
   must("INSERT INTO t (data, txt) VALUES (X'00FF10', 'bad\xFFutf8')");
   EXPECT_EQ(query("SELECT data, txt FROM t").json(),
-            "[{\"data\":[0,255,16],\"txt\":\"bad\xEF\xBF\xBDutf8\"}]");
+            "{\"columns\":[\"data\",\"txt\"],\"rows\":[[[0,255,16],\"bad\xEF\xBF\xBDutf8\"]]}");
 
   // A flag column holding anything but an integer cannot be read as a flag: the whole select fails.
   must("INSERT INTO t (flag) VALUES ('yes')");
   EXPECT_EQ(error_of(query("SELECT flag FROM t")), "unsupported datatype: BOOLEAN");
 }
 
-TEST_F(SqlBridgeTest, RowObjectsFollowColumnOrderAndAliases) {
-  EXPECT_EQ(query("SELECT 1 AS zeta, 2.5 AS alpha, 'x' AS \"Mixed Case\"").json(),
-            R"([{"zeta":1,"alpha":2.5,"Mixed Case":"x"}])");
-  // A repeated name keeps one member, with the later column's value.
-  EXPECT_EQ(query("SELECT 1 AS a, 2 AS b, 3 AS a").json(), R"([{"b":2,"a":3}])");
+TEST_F(SqlBridgeTest, RepliesNameTheColumnsOnceAndEachRowAsValuesInColumnOrder) {
+  EXPECT_EQ(
+      query("SELECT 1 AS zeta, 2.5 AS alpha, 'x' AS \"Mixed Case\" UNION ALL SELECT 2, NULL, 'y'").json(),
+      R"({"columns":["zeta","alpha","Mixed Case"],"rows":[[1,2.5,"x"],[2,null,"y"]]})");
+  // A repeated name is listed once, with the later column's value, as an object built from it would hold.
+  EXPECT_EQ(query("SELECT 1 AS a, 2 AS b, 3 AS a").json(), R"({"columns":["b","a"],"rows":[[2,3]]})");
+  EXPECT_EQ(query("SELECT 1 AS a WHERE 0").json(), R"({"columns":["a"],"rows":[]})");
 }
 
 TEST_F(SqlBridgeTest, PlaceholdersBindInOrderOfFirstAppearance) {
-  EXPECT_EQ(query("SELECT $1 AS code, $1 || '!' AS label", {"P-1"}).json(),
+  EXPECT_EQ(rows("SELECT $1 AS code, $1 || '!' AS label", {"P-1"}).dump(),
             R"([{"code":"P-1","label":"P-1!"}])");
-  EXPECT_EQ(query("SELECT $2 AS first, $1 AS second", {"a", "b"}).json(), R"([{"first":"a","second":"b"}])");
-  EXPECT_EQ(query("SELECT ? AS x, ? AS y", {"a", nullptr}).json(), R"([{"x":"a","y":null}])");
+  EXPECT_EQ(rows("SELECT $2 AS first, $1 AS second", {"a", "b"}).dump(), R"([{"first":"a","second":"b"}])");
+  EXPECT_EQ(rows("SELECT ? AS x, ? AS y", {"a", nullptr}).dump(), R"([{"x":"a","y":null}])");
 
   struct Case {
     const char* sql;
@@ -252,7 +255,7 @@ TEST_F(SqlBridgeTest, ConcurrentCallersShareOneBridge) {
       for (int i = 0; i < kRounds; ++i) {
         const Outcome inserted = run("INSERT INTO t VALUES ($1, $2)", {w, i});
         const Outcome counted = query("SELECT count(*) AS n FROM t WHERE worker = ?", {w});
-        if (!inserted.ok() || !counted.ok() || Json::parse(counted.json())[0]["n"] != i + 1) ++failures;
+        if (!inserted.ok() || !counted.ok() || records(counted)[0]["n"] != i + 1) ++failures;
       }
     });
   }
@@ -279,7 +282,7 @@ TEST(SqlBridgeLoad, ConcurrentFirstLoadsMigrateOnce) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(reply(bridge.select({{"db", kDb}, {"query", "SELECT count(*) AS n FROM migration_ledger"}})),
+  EXPECT_EQ(records(bridge.select({{"db", kDb}, {"query", "SELECT count(*) AS n FROM migration_ledger"}})),
             Json::array({{{"n", builtin_migrations().size()}}}));
 }
 

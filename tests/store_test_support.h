@@ -70,6 +70,21 @@ inline Json reply(const Outcome& outcome) {
   return outcome.ok() ? Json::parse(outcome.json()) : Json();
 }
 
+// The rows of a successful select as the page's client builds them from the reply ({columns, rows}): one
+// object per row, members in column order; records a failure otherwise.
+inline Json records(const Outcome& outcome) {
+  const Json answer = reply(outcome);
+  Json records = Json::array();
+  if (!answer.is_object()) return records;
+  const Json& columns = answer.at("columns");
+  for (const Json& values : answer.at("rows")) {
+    Json record = Json::object();
+    for (size_t i = 0; i < columns.size(); ++i) record[columns[i].get<std::string>()] = values.at(i);
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
 // The error text of a failed outcome; records a failure when it succeeded.
 inline std::string error_of(const Outcome& outcome) {
   EXPECT_FALSE(outcome.ok()) << "unexpected success: " << outcome.json();
@@ -100,7 +115,7 @@ class BridgeTest : public ::testing::Test {
     ASSERT_TRUE(outcome.ok()) << sql << ": " << outcome.error();
   }
   Json rows(const std::string& sql, nlohmann::json values = nlohmann::json::array()) {
-    return reply(query(sql, std::move(values)));
+    return records(query(sql, std::move(values)));
   }
 
   TempDir temp_;

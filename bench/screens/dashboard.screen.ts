@@ -7,45 +7,11 @@
 import { afterAll, describe, it } from 'vitest';
 
 import { App } from '../../e2e/support/app';
-import { seedCompany, WORKSPACE_ID } from '../../e2e/screenshots/fixture';
+import { generateFile } from './data';
 
 const RUNS = 5;
-const DB = 'sqlite:local_erp.db';
 const DOCUMENTS = 50_000;
 const PAYMENTS = 5_000;
-
-// The bridge numbers parameters in order of first appearance: the count comes first.
-// Documents of the five kinds over the last year, spread over the fixture's clients, two lines each; the
-// lines of the last month are what the stock alerts add up.
-const GENERATE_DOCUMENTS = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
-  INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, issue_date, due_date,
-                        subtotal, tax_amount, total, status, created_at, updated_at)
-  SELECT 'doc-bench-' || n, 'user-atlas-owner', 'cl-' || (1 + n % 4), $2,
-         CASE n % 5 WHEN 0 THEN 'AVOIR' WHEN 1 THEN 'DEVIS' WHEN 2 THEN 'BON_LIVRAISON' WHEN 3 THEN 'PROFORMA' ELSE 'FACTURE' END,
-         printf('BENCH-%06d', n), date('now', '-' || (n % 365) || ' days'), date('now', '-' || (n % 365) || ' days', '+14 days'),
-         (n % 9000) + 100, ((n % 9000) + 100) * 0.2, ((n % 9000) + 100) * 1.2,
-         CASE n % 3 WHEN 0 THEN 'DRAFT' WHEN 1 THEN 'SENT' ELSE 'PAID' END,
-         datetime('now', '-' || (n % 365) || ' days', '-' || (n % 1440) || ' minutes'),
-         datetime('now', '-' || (n % 365) || ' days')
-    FROM seq`;
-const GENERATE_LINES = `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit,
-                                                   vat_rate, created_at, updated_at)
-  SELECT id || '-l' || k, id, 'Article', 2, subtotal / 4, subtotal / 2,
-         CASE k WHEN 1 THEN '6111245001012' ELSE '6111069000127' END, 'pièce', 0.2, created_at, created_at
-    FROM invoices, (SELECT 1 AS k UNION ALL SELECT 2)
-   WHERE id LIKE 'doc-bench-%'`;
-// Cheques and bills due from two months ago to four months ahead, in every collection place.
-const GENERATE_PAYMENTS = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
-  INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number,
-                        bank_name, drawer_name, due_date, deposit_status, created_at, updated_at)
-  SELECT 'pay-bench-' || n, 'doc-bench-' || (n * 10), 'cl-' || (1 + n % 4), 'user-atlas-owner', $2,
-         (n % 5000) + 250.5, CASE n % 3 WHEN 0 THEN 'TRAITE' ELSE 'CHECK' END, 'PENDING',
-         CASE WHEN n % 17 = 0 THEN NULL ELSE printf('CHQ %07d', n) END,
-         CASE WHEN n % 23 = 0 THEN NULL ELSE 'Attijariwafa Bank' END, 'Tireur ' || n,
-         date('now', ((n % 180) - 60) || ' days'),
-         CASE n % 4 WHEN 0 THEN 'PORTEFEUILLE' WHEN 1 THEN 'REMIS_ENCAISSEMENT' WHEN 2 THEN 'ENCAISSE' ELSE NULL END,
-         datetime('now', '-' || (n % 90) || ' days'), datetime('now', '-' || (n % 90) || ' days')
-    FROM seq`;
 
 // The dashboard is drawn once its data is in and its calendar shows rows (or says it has none).
 const DRAWN = `() => document.querySelector('.dashboard[data-loaded="true"] .dashboard-calendar tbody tr[data-payment], .dashboard[data-loaded="true"] .dashboard-calendar .ui-empty') !== null`;
@@ -79,18 +45,6 @@ interface Figures {
 
 const results: Figures[] = [];
 
-async function generate(app: App): Promise<void> {
-  await seedCompany(app);
-  for (const [query, values] of [
-    [GENERATE_DOCUMENTS, [DOCUMENTS, WORKSPACE_ID]],
-    [GENERATE_LINES, []],
-    [GENERATE_PAYMENTS, [PAYMENTS, WORKSPACE_ID]],
-  ] as const) {
-    const reply = await app.invoke('plugin:sql|execute', { db: DB, query, values });
-    if (!reply.ok) throw new Error(`generating the data failed: ${reply.error}`);
-  }
-}
-
 async function measure(file: string, fill: (app: App) => Promise<void>): Promise<Figures> {
   const app = await App.start();
   try {
@@ -119,15 +73,18 @@ async function measure(file: string, fill: (app: App) => Promise<void>): Promise
 
 describe('the dashboard', () => {
   afterAll(() => {
+    const base = results[0];
+    const ratio = (value: number, of: number | undefined) =>
+      of === undefined ? '' : ` (×${(value / of).toFixed(2)})`;
     const lines = results.map(
       (row) =>
-        `${row.file.padEnd(40)} | page start to drawn ${row.startMs.toFixed(1).padStart(7)} ms` +
-        ` | click to drawn ${row.openMs.toFixed(1).padStart(7)} ms`,
+        `${row.file.padEnd(34)} | page start to drawn ${row.startMs.toFixed(1).padStart(7)} ms${ratio(row.startMs, base?.startMs)}` +
+        ` | click to drawn ${row.openMs.toFixed(1).padStart(7)} ms${ratio(row.openMs, base?.openMs)}`,
     );
     console.log(
       [
         '',
-        '== dashboard (median of runs, timed in the page; target with 50,000 documents and 5,000 payments: drawn ≤ 500 ms)',
+        '== dashboard (median of runs, timed in the page; goal with 50,000 documents and 5,000 payments: drawn ≤ 300 ms and ≤ 1.3× the empty file)',
         ...lines,
         '',
       ].join('\n'),
@@ -139,6 +96,10 @@ describe('the dashboard', () => {
   });
 
   it('draws with 50,000 documents and 5,000 payments', async () => {
-    results.push(await measure('50,000 documents, 5,000 payments', generate));
+    results.push(
+      await measure('50,000 documents, 5,000 payments', (app) =>
+        generateFile(app, { documents: DOCUMENTS, payments: PAYMENTS }),
+      ),
+    );
   });
 });

@@ -4,12 +4,11 @@
 // application's processes (PSS, the executable and the web engine's processes it started). Reports only;
 // nothing here fails on a figure.
 
-import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
-
 import { afterAll, describe, it } from 'vitest';
 
 import { App, appBinary } from '../../e2e/support/app';
-import { seedCompany, WORKSPACE_ID } from '../../e2e/screenshots/fixture';
+import { generateFile } from './data';
+import { median, processesOf, pssMiB } from './support';
 
 const SIZES = [40, 1_000, 10_000, 50_000];
 // On a shared machine other work stretches single runs: the best run shows what the screen costs, the
@@ -17,18 +16,6 @@ const SIZES = [40, 1_000, 10_000, 50_000];
 const RUNS = 7;
 /** The company fixture brings products of its own; the generated ones make up the rest. */
 const FIXTURE_PRODUCTS = 5;
-
-const DB = 'sqlite:local_erp.db';
-
-// One statement generates the catalogue: article codes, designations, prices, rates and stock that vary
-// like a real one's. The bridge numbers parameters in order of first appearance: the count comes first.
-const GENERATE = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
-  INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, vat_rate, unit, stock, is_active,
-                        created_at, updated_at)
-  SELECT 'prod-bench-' || n, $2, printf('ART-%06d', n), 'Article de gros numéro ' || n,
-         (n % 977) + 0.25, CASE n % 4 WHEN 0 THEN 0.2 WHEN 1 THEN 0.14 WHEN 2 THEN 0.1 ELSE 0.07 END,
-         'pièce', n % 350, 1, datetime('now'), datetime('now')
-    FROM seq`;
 
 // Clicks the products entry and answers, once the first rows are in the page and a frame has been drawn
 // with them, the milliseconds since the click.
@@ -58,55 +45,6 @@ const ONE_KEYSTROKE = `
     settled(() => count() === before, () => done(elapsed));
   });`;
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
-}
-
-/** The processes of the app: those running our executable, with every process they started. */
-function appProcesses(): number[] {
-  const binary = appBinary();
-  const parents = new Map<number, number>();
-  const roots: number[] = [];
-  for (const entry of readdirSync('/proc')) {
-    const pid = Number(entry);
-    if (!Number.isInteger(pid)) continue;
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      parents.set(pid, Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      if (readlinkSync(`/proc/${pid}/exe`) === binary) roots.push(pid);
-    } catch {
-      // Gone meanwhile, or not ours to read.
-    }
-  }
-  const family = new Set(roots);
-  let grown = true;
-  while (grown) {
-    grown = false;
-    for (const [pid, parent] of parents) {
-      if (!family.has(pid) && family.has(parent)) {
-        family.add(pid);
-        grown = true;
-      }
-    }
-  }
-  return [...family];
-}
-
-/** The summed proportional set size of `pids`, in MiB. */
-function pssMiB(pids: number[]): number {
-  let kib = 0;
-  for (const pid of pids) {
-    try {
-      const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      kib += Number(match?.[1] ?? 0);
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  return kib / 1024;
-}
-
 interface Timing {
   best: number;
   median: number;
@@ -131,13 +69,7 @@ const results: Figures[] = [];
 async function measure(size: number): Promise<Figures> {
   const app = await App.start();
   try {
-    await seedCompany(app);
-    const reply = await app.invoke('plugin:sql|execute', {
-      db: DB,
-      query: GENERATE,
-      values: [size - FIXTURE_PRODUCTS, WORKSPACE_ID],
-    });
-    if (!reply.ok) throw new Error(`generating the catalogue failed: ${reply.error}`);
+    await generateFile(app, { products: size - FIXTURE_PRODUCTS });
     await app.completeSetup();
     await app.driver.manage().setTimeouts({ script: 120_000 });
 
@@ -155,7 +87,7 @@ async function measure(size: number): Promise<Figures> {
     const elements = await app.driver.executeScript<number>(
       "return document.getElementsByTagName('*').length",
     );
-    const pids = appProcesses();
+    const pids = processesOf(appBinary());
     return {
       elements,
       size,

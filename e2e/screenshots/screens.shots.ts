@@ -53,6 +53,7 @@ const SECTIONS = [
   'Clients',
   'Commerciaux',
   'Drivers',
+  'Reports',
   'Settings',
 ];
 
@@ -81,6 +82,20 @@ function calendar(then?: (app: App) => Promise<void>): Scene['reach'] {
 const SCENES: Scene[] = [
   ...SECTIONS.map((id) => ({ name: id.toLowerCase().replace(/ /g, '-'), reach: section(id) })),
   { name: 'dashboard-calendar', reach: calendar() },
+  {
+    name: 'settings-backups',
+    reach: async (app) => {
+      await section('Settings')(app);
+      await click(app, '[data-settings-tab="backups"]');
+    },
+  },
+  {
+    name: 'reports-this-quarter',
+    reach: async (app) => {
+      await section('Reports')(app);
+      await click(app, '.reports-period[data-period="thisQuarter"]');
+    },
+  },
   {
     name: 'dashboard-calendar-filtered',
     reach: calendar((app) => click(app, '.dashboard-bucket[data-bucket="under7"]')),

@@ -33,6 +33,8 @@ export class Profile {
   readonly configHome: string;
   readonly dataHome: string;
   readonly cacheHome: string;
+  /** The desktop's documents folder of this profile, where copies of the database go by default. */
+  readonly documents: string;
   readonly database: string;
   /**
    * Each URL the desktop's https/http/mailto/tel handler, or its file manager, receives is appended here,
@@ -49,10 +51,13 @@ export class Profile {
     this.configHome = join(this.root, 'config');
     this.dataHome = join(this.root, 'data');
     this.cacheHome = join(this.root, 'cache');
+    this.documents = join(this.root, 'documents');
     this.database = join(this.configHome, APP_ID, 'local_erp.db');
     this.openedUrls = join(this.root, 'opened-urls.txt');
     this.tokenFile = join(this.configHome, APP_ID, 'cloud-access-token');
     for (const dir of [this.configHome, this.dataHome, this.cacheHome]) mkdirSync(dir, { recursive: true });
+    // The daily copy of the database goes to the documents folder: the profile's own, never the machine's.
+    writeFileSync(join(this.configHome, 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${this.documents}"\n`);
     this.installUrlRecorder();
   }
 

@@ -1,8 +1,9 @@
 // The rows of a list too large to hold (a catalogue of 50,000 products): the database filters and counts,
 // and only the pages of rows the table shows are read. A new filter or a reload reads the count and the
 // first pages again and swaps them in at once, so the table never shows a mix of two filters; until then
-// the previous rows stay. Loads can overlap (typing fast, a reload after a save) and only the newest may
-// land. A failed load keeps what the list showed and is logged under the screen's own text.
+// the previous rows stay. Reloads asked for while one reads (typing fast, a reload after a save) wait for
+// it, and only the newest of them reads and lands. A failed load keeps what the list showed and is logged
+// under the screen's own text.
 
 import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
@@ -51,26 +52,40 @@ export function useWindowedList<Row>(
     return pages;
   };
 
+  // One read at a time: keys typed faster than the database answers would otherwise start a count and a
+  // page for every key, each for a text already replaced, and the newest would queue behind them all. A
+  // reload waits for the read under way and goes ahead only when no newer one was asked for meanwhile.
+  const running = useRef<Promise<void> | null>(null);
+
   const reload = useCallback(async () => {
     const current = ++generation.current;
+    while (running.current !== null) {
+      await running.current;
+      if (current !== generation.current) return;
+    }
     reading.current = new Set();
     const { source: from, filter: text, failureLog: log } = latest.current;
     setLoading(true);
-    try {
-      const wanted = pagesOf(range.current);
-      const [count, read] = await Promise.all([
-        from.count(text),
-        Promise.all(wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE))),
-      ]);
-      if (current !== generation.current) return;
-      const pages = new Map<number, readonly Row[]>();
-      wanted.forEach((page, index) => pages.set(page, read[index] ?? []));
-      setSnapshot({ count, pages });
-    } catch (failure) {
-      console.error(log, failure);
-    } finally {
-      if (current === generation.current) setLoading(false);
-    }
+    const read = (async () => {
+      try {
+        const wanted = pagesOf(range.current);
+        const [count, pagesRead] = await Promise.all([
+          from.count(text),
+          Promise.all(wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE))),
+        ]);
+        if (current !== generation.current) return;
+        const pages = new Map<number, readonly Row[]>();
+        wanted.forEach((page, index) => pages.set(page, pagesRead[index] ?? []));
+        setSnapshot({ count, pages });
+      } catch (failure) {
+        console.error(log, failure);
+      } finally {
+        if (current === generation.current) setLoading(false);
+      }
+    })();
+    running.current = read;
+    await read;
+    if (running.current === read) running.current = null;
   }, []);
 
   // Before the paint rather than after it: a passive effect waits for the next frame, and that wait

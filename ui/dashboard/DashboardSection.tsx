@@ -3,7 +3,7 @@
 // actions back.
 
 import type { JSX } from 'preact';
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 
 import type { DepositStatus } from '../payments/model';
 import { type IntentInputs, useSectionIntent } from '../shell/intents';
@@ -12,6 +12,7 @@ import type { ResolveAction } from '../sync/conflicts/queries';
 import type { ConflictsState } from '../sync/conflicts/useConflicts';
 import type { SyncState } from '../sync/scheduler';
 import { CounterCards } from './CounterCards';
+import { FIRST_SCREEN_DRAWN } from './marks';
 import { MaturityCalendar } from './MaturityCalendar';
 import type { DashboardData } from './queries';
 import { RecentDocuments } from './RecentDocuments';
@@ -40,6 +41,13 @@ export function DashboardSection(
   },
 ): JSX.Element {
   const { data, stockAlerts, sync, conflicts, onConflictResolved, onStatusTransition } = props.dashboard;
+  const loaded = data !== null;
+  // Start-up is timed to this mark: process start to the first screen a user can read.
+  useEffect(() => {
+    if (loaded && performance.getEntriesByName(FIRST_SCREEN_DRAWN).length === 0) {
+      requestAnimationFrame(() => performance.mark(FIRST_SCREEN_DRAWN));
+    }
+  }, [loaded]);
   const [focusConflict, setFocusConflict] = useState<FocusRequest | null>(null);
   const focusSerial = useRef(0);
   useSectionIntent(props, (intent) => {
@@ -47,7 +55,7 @@ export function DashboardSection(
       setFocusConflict({ conflictId: intent.conflictId, serial: ++focusSerial.current });
   });
   return (
-    <div class="dashboard" data-loaded={data !== null}>
+    <div class="dashboard" data-loaded={loaded}>
       <CounterCards counters={data?.counters ?? null} histories={data?.histories ?? null} />
       <div class="dashboard-columns">
         <RecentDocuments documents={data?.recent ?? null} />

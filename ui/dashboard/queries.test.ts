@@ -141,4 +141,30 @@ describe.skipIf(!harnessAvailable())('dashboard reads on the database', () => {
       ],
     );
   });
+
+  it('lists a product whose stock lasts under a week, and any out of stock that did not sell', async () => {
+    await execute(
+      `INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, stock, is_active, created_at, updated_at) VALUES
+         ('pr-f', 'ws-1', 'SKU-F', 'Seven days exactly', 1, 14, 1, datetime('now'), datetime('now')),
+         ('pr-g', 'ws-1', 'SKU-G', 'Six and a half days', 1, 13, 1, datetime('now'), datetime('now')),
+         ('pr-h', 'ws-1', '', 'No code, below zero', 1, -2, 1, datetime('now'), datetime('now')),
+         ('pr-i', 'ws-1', 'SKU-I', 'Only returned', 1, 0, 1, datetime('now'), datetime('now'))`,
+    );
+    await execute(
+      `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, created_at, updated_at) VALUES
+         ('l-5', 'f-1', 'x', 60, 1, 60, 'SKU-F', datetime('now', '-3 days'), datetime('now')),
+         ('l-6', 'f-1', 'x', 60, 1, 60, 'SKU-G', datetime('now', '-3 days'), datetime('now')),
+         ('l-7', 'a-1', 'x', -10, 1, -10, 'SKU-I', datetime('now', '-3 days'), datetime('now'))`,
+    );
+    const alerts = await loadStockAlerts();
+    expect(alerts.map((alert) => [alert.sku, alert.stock, alert.dailyVelocity, alert.daysRemaining])).toEqual(
+      [
+        ['SKU-C', 0, 0, 0],
+        ['', -2, 0, 0],
+        ['SKU-I', 0, 0, 0],
+        ['SKU-A', 5, 2, 2.5],
+        ['SKU-G', 13, 2, 6.5],
+      ],
+    );
+  });
 });

@@ -7,7 +7,7 @@
 import { numberColumn, textColumn } from '../data/columns';
 import { select } from '../data/sql';
 import { loadPortfolioPayments, type PortfolioPayment } from '../payments/model';
-import { type StockAlert, stockAlerts, VELOCITY_WINDOW_DAYS } from './stockVelocity';
+import { ALERT_HORIZON_DAYS, type StockAlert, stockAlerts, VELOCITY_WINDOW_DAYS } from './stockVelocity';
 
 export interface Counters {
   invoices: number;
@@ -117,31 +117,32 @@ export async function loadDashboardData(workspaceId: string): Promise<DashboardD
 
 /**
  * The products running out: sales of every document's lines of the last 30 days (deleted documents and
- * lines too) against the stock of the active catalogue, in catalogue order before sorting.
+ * lines too) against the stock of the active catalogue, in catalogue order before sorting. The database
+ * hands over only the products that may be listed (a margin of a day over the horizon, so rounding never
+ * hides one), not the whole catalogue; `stockAlerts` makes the call on each.
  */
 export async function loadStockAlerts(): Promise<StockAlert[]> {
-  const [sold, products] = await Promise.all([
-    select<Row>(
-      `SELECT sku, SUM(quantity) AS total_qty FROM line_items
-        WHERE created_at >= date('now', $1)
-        GROUP BY sku`,
-      [`-${VELOCITY_WINDOW_DAYS} days`],
-    ),
-    select<Row>(
-      `SELECT sku, designation, stock FROM products
-        WHERE deleted_at IS NULL AND is_active = 1
-        ORDER BY rowid`,
-    ),
-  ]);
+  const candidates = await select<Row>(
+    `WITH sold AS (
+       SELECT sku, SUM(quantity) AS total_qty FROM line_items
+        WHERE created_at >= date('now', $1) AND sku IS NOT NULL AND sku <> ''
+        GROUP BY sku)
+     SELECT p.sku, p.designation, p.stock, s.total_qty
+       FROM products p LEFT JOIN sold s ON s.sku = p.sku
+      WHERE p.deleted_at IS NULL AND p.is_active = 1
+        AND CASE WHEN s.total_qty > 0 THEN COALESCE(p.stock, 0) * $2 < $3 * s.total_qty
+                 ELSE COALESCE(p.stock, 0) <= 0 END
+      ORDER BY p.rowid`,
+    [`-${VELOCITY_WINDOW_DAYS} days`, VELOCITY_WINDOW_DAYS, ALERT_HORIZON_DAYS + 1],
+  );
   return stockAlerts(
-    products.map((row) => ({
+    candidates.map((row) => ({
       sku: textColumn(row.sku),
       designation: textColumn(row.designation),
       stock: numberColumn(row.stock),
     })),
-    sold.map((row) => ({
-      sku: textColumn(row.sku),
-      totalQty: row.total_qty === null ? null : numberColumn(row.total_qty),
-    })),
+    candidates
+      .filter((row) => row.total_qty !== null)
+      .map((row) => ({ sku: textColumn(row.sku), totalQty: numberColumn(row.total_qty) })),
   );
 }

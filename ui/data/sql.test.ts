@@ -117,6 +117,21 @@ describe.skipIf(!hasHarness)('statements on the shared handle', () => {
     ]);
   });
 
+  it('select gives one record per row with a member per column in column order, the last of a repeated name winning', async () => {
+    const rows = await select<Record<string, unknown>>(
+      "SELECT 1 AS zeta, 2.5 AS alpha, NULL AS gap, 7 AS zeta UNION ALL SELECT 2, 'x', 'y', 8",
+    );
+    expect(rows).toEqual([
+      { alpha: 2.5, gap: null, zeta: 7 },
+      { alpha: 'x', gap: 'y', zeta: 8 },
+    ]);
+    expect(rows.map(Object.keys)).toEqual([
+      ['alpha', 'gap', 'zeta'],
+      ['alpha', 'gap', 'zeta'],
+    ]);
+    expect(await select('SELECT 1 AS one WHERE 0')).toEqual([]);
+  });
+
   it('binds flags as numbers and structured data as its JSON text, so both read back as meant', async () => {
     await execute(insertWorkspace, ['ws-json', 'Atlas']);
     await execute('UPDATE workspaces SET is_dirty = $1, name = $2 WHERE id = $3', [

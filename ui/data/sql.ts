@@ -45,6 +45,26 @@ function toQueryResult([rowsAffected, lastInsertId]: [number, number]): QueryRes
   return { rowsAffected, lastInsertId };
 }
 
+/** A select as the host answers it: the column names once, then each row's values in that order. */
+interface SelectReply {
+  columns: string[];
+  rows: unknown[][];
+}
+
+// Callers read records by column name; building them here keeps the names out of every row on the wire,
+// which is most of a large reply's size and parse time.
+function toRecords<T>({ columns, rows }: SelectReply): T[] {
+  const records = new Array<T>(rows.length);
+  const width = columns.length;
+  for (let r = 0; r < rows.length; r++) {
+    const values = rows[r]!;
+    const record: Record<string, unknown> = {};
+    for (let c = 0; c < width; c++) record[columns[c]!] = values[c];
+    records[r] = record as T;
+  }
+  return records;
+}
+
 export const SqlBridge = {
   /** Opens (creating and migrating when needed) the database at `url` and returns a handle on it. */
   async load(url: string): Promise<SqlHandle> {
@@ -56,8 +76,8 @@ export const SqlBridge = {
           await invoke<[number, number]>('plugin:sql|execute', { db, query: sql, values }),
         );
       },
-      select<T>(sql: string, values: WireValue[] = []) {
-        return invoke<T[]>('plugin:sql|select', { db, query: sql, values });
+      async select<T>(sql: string, values: WireValue[] = []) {
+        return toRecords<T>(await invoke<SelectReply>('plugin:sql|select', { db, query: sql, values }));
       },
       async transaction(statements) {
         const replies = await invoke<[number, number][]>('plugin:sql|transaction', {

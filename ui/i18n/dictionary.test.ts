@@ -3,9 +3,9 @@ import { describe, expect, it } from 'vitest';
 import { DICTIONARY_KEYS, dictionaries, dictionaryFor, en, fr, label, type Dictionary } from './dictionary';
 
 describe('dictionary tables', () => {
-  it('lists 223 distinct keys', () => {
-    expect(DICTIONARY_KEYS.length).toBe(223);
-    expect(new Set(DICTIONARY_KEYS).size).toBe(223);
+  it('lists 225 distinct keys', () => {
+    expect(DICTIONARY_KEYS.length).toBe(225);
+    expect(new Set(DICTIONARY_KEYS).size).toBe(225);
   });
 
   it.each([
@@ -31,6 +31,7 @@ describe('dictionary tables', () => {
     ['navPortfolio', 'Portefeuille', 'Portfolio'],
     ['navDeliveryNotes', 'Bons de Livraison', 'Delivery Notes'],
     ['navCommerciaux', 'Commerciaux', 'Sales Reps'],
+    ['navReports', 'Rapports', 'Reports'],
     ['navSettings', 'Paramètres', 'Settings'],
     ['invoice', 'FACTURE', 'INVOICE'],
     ['avoir', 'AVOIR', 'CREDIT NOTE'],

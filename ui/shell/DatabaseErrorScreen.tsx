@@ -298,3 +298,8 @@ export function DatabaseErrorScreen({
     </main>
   );
 }
+
+/** The heading this screen gives `cause`, for other places that refuse a data file in the same words. */
+export function databaseProblemTitle(cause: DatabaseFailureCause, lang: 'fr' | 'en'): string {
+  return TEXTS[lang].causes[cause].title;
+}

@@ -16,6 +16,7 @@ import { CommerciauxSection } from '../masterdata/commerciaux/CommerciauxSection
 import { DriversSection } from '../masterdata/drivers/DriversSection';
 import { ProductsSection } from '../masterdata/products/ProductsSection';
 import { PortfolioSection } from '../payments/PortfolioSection';
+import { ReportsSection } from '../reports/ReportsSection';
 import type { IntentInputs } from './intents';
 import type { SectionId } from './sections';
 import { SettingsSection } from './settings/SettingsSection';
@@ -45,6 +46,7 @@ const SECTION_VIEWS: Partial<Record<SectionId, SectionView>> = {
   Commerciaux: CommerciauxSection,
   Products: ProductsSection,
   Drivers: DriversSection,
+  Reports: ReportsSection,
   Settings: SettingsSection,
 };
 

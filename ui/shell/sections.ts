@@ -2,6 +2,7 @@
 // the palette's commands); the label is a dictionary key.
 
 import {
+  BarChart3,
   Briefcase,
   FileCheck,
   FileMinus,
@@ -30,6 +31,7 @@ export type SectionId =
   | 'Clients'
   | 'Commerciaux'
   | 'Drivers'
+  | 'Reports'
   | 'Settings';
 
 export interface Section {
@@ -50,6 +52,7 @@ export const SECTIONS: readonly Section[] = [
   { id: 'Clients', labelKey: 'navClients', icon: Users },
   { id: 'Commerciaux', labelKey: 'navCommerciaux', icon: Briefcase },
   { id: 'Drivers', labelKey: 'navDrivers', icon: Truck },
+  { id: 'Reports', labelKey: 'navReports', icon: BarChart3 },
   { id: 'Settings', labelKey: 'navSettings', icon: Settings },
 ];
 

@@ -96,6 +96,12 @@ export const FIXED_COMMANDS: readonly FixedCommand[] = [
     subtitle: '/goto clients',
     action: { kind: 'navigate', section: 'Clients' },
   },
+  {
+    id: 'nav-reports',
+    title: { fr: 'Ouvrir le journal des ventes et la TVA', en: 'Open the Sales Journal and VAT' },
+    subtitle: '/goto reports',
+    action: { kind: 'navigate', section: 'Reports' },
+  },
 ];
 
 /** What the shell lends the palette to carry out actions. */

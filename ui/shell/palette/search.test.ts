@@ -127,7 +127,7 @@ describe.skipIf(!hasHarness)('palette search', () => {
     expect(ids(items.slice(6)).sort()).toEqual(['cli-c-avis', 'cli-c-visa', 'cli-c-visco', 'cli-c-vistal']);
   });
 
-  it('"/goto" lists the six navigation commands, then the records that contain it', async () => {
+  it('"/goto" lists the seven navigation commands, then the records that contain it', async () => {
     const items = await searchPalette('/goto', 'fr');
     expect(ids(items)).toEqual([
       'nav-dash',
@@ -136,6 +136,7 @@ describe.skipIf(!hasHarness)('palette search', () => {
       'nav-devis',
       'nav-prod',
       'nav-cli',
+      'nav-reports',
       'cli-c-goto',
     ]);
     expect(items[5]).toMatchObject({

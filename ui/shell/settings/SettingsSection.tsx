@@ -4,24 +4,26 @@
 
 import './settings.css';
 
-import { Building2, Printer, UserRound } from 'lucide-preact';
+import { Building2, DatabaseBackup, Printer, UserRound } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useId, useRef, useState } from 'preact/hooks';
 
 import { LocalSettings } from '../../data/settings';
 import { type DictionaryKey, label, useLanguage } from '../../i18n/language';
 import type { SectionInputs } from '../SectionOutlet';
+import { BackupsTab } from './BackupsTab';
 import { CompanyTab } from './CompanyTab';
 import { PrinterTab } from './PrinterTab';
 import { ProfileTab } from './ProfileTab';
 import { type TabContext, useStatusLine } from './status';
 
-type TabId = 'profile' | 'company' | 'printer';
+type TabId = 'profile' | 'company' | 'printer' | 'backups';
 
 const TABS: readonly { id: TabId; labelKey: DictionaryKey; icon: typeof Printer }[] = [
   { id: 'profile', labelKey: 'tabUserProfile', icon: UserRound },
   { id: 'company', labelKey: 'tabCompanyInfo', icon: Building2 },
   { id: 'printer', labelKey: 'tabReceiptPrinter', icon: Printer },
+  { id: 'backups', labelKey: 'tabBackups', icon: DatabaseBackup },
 ];
 
 /** The tab an arrow, Home or End key moves to from `index`, or null for other keys. */
@@ -70,6 +72,7 @@ export function SettingsSection({ workspaceId, onSave }: SectionInputs): JSX.Ele
     profile: <ProfileTab {...context} workspaceId={workspaceId} onSave={onSave} />,
     company: <CompanyTab {...context} workspaceId={workspaceId} onSave={onSave} />,
     printer: <PrinterTab {...context} workspaceId={workspaceId} settings={settings} />,
+    backups: <BackupsTab {...context} />,
   };
 
   return (

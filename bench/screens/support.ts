@@ -1,0 +1,273 @@
+// What the screen benchmarks share: the plain window they measure the product against, keys typed through
+// the X server, the processes of a window and their memory, and the moment a process started.
+
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+
+export function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
+}
+
+/** "a / b = ×r", the way every figure is printed beside its baseline. */
+export function ratioText(value: number, baseline: number, unit: string): string {
+  return `${value.toFixed(0).padStart(5)} ${unit} vs ${baseline.toFixed(0).padStart(5)} ${unit} (×${(value / baseline).toFixed(2)})`;
+}
+
+/**
+ * Runs one measurement; a benchmark reports and never fails, so a measurement that cannot be taken is
+ * told as text in place of its figure.
+ */
+export async function attempt<T>(measure: () => Promise<T>): Promise<T | string> {
+  try {
+    return await measure();
+  } catch (failure) {
+    return `not measured: ${failure instanceof Error ? failure.message : String(failure)}`;
+  }
+}
+
+export function pause(ms: number): Promise<void> {
+  return new Promise((done) => setTimeout(done, ms));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Processes and memory
+
+function parentOf(pid: number): number | null {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return null;
+  }
+}
+
+/** The processes running `binary` (an absolute path), with every process they started. */
+export function processesOf(binary: string): number[] {
+  const parents = new Map<number, number>();
+  const roots: number[] = [];
+  for (const entry of readdirSync('/proc')) {
+    const pid = Number(entry);
+    if (!Number.isInteger(pid)) continue;
+    const parent = parentOf(pid);
+    if (parent === null) continue;
+    parents.set(pid, parent);
+    try {
+      if (readlinkSync(`/proc/${pid}/exe`) === binary) roots.push(pid);
+    } catch {
+      // Gone meanwhile, or not ours to read.
+    }
+  }
+  const family = new Set(roots);
+  let grown = true;
+  while (grown) {
+    grown = false;
+    for (const [pid, parent] of parents) {
+      if (!family.has(pid) && family.has(parent)) {
+        family.add(pid);
+        grown = true;
+      }
+    }
+  }
+  return [...family];
+}
+
+/** The summed proportional set size of `pids`, in MiB. */
+export function pssMiB(pids: readonly number[]): number {
+  let kib = 0;
+  for (const pid of pids) {
+    try {
+      const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      kib += Number(match?.[1] ?? 0);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return kib / 1024;
+}
+
+/** Processor time `pids` have used so far (user and system), in milliseconds, to the kernel's clock tick. */
+export function cpuMs(pids: readonly number[]): number {
+  const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return (ticks * 1000) / ticksPerSecond;
+}
+
+/** When process `pid` started, in milliseconds since 1970 (to the kernel's clock tick, 10 ms). */
+export function processStartedAt(pid: number): number {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  const bootSeconds = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))?.[1]);
+  const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+  return bootSeconds * 1000 + (ticks * 1000) / ticksPerSecond;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Keys through the X server
+
+/**
+ * Gives the X input focus to the top-level window of process `pid`, as a click on it would: keys typed
+ * through the server then reach it. There is no window manager under the benchmarks' display.
+ */
+export function focusWindowOf(pid: number): void {
+  const windows = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
+    encoding: 'utf8',
+  })
+    .trim()
+    .split('\n')
+    .filter((line) => line !== '');
+  const window = windows.at(-1);
+  if (window === undefined) throw new Error(`process ${pid} shows no window`);
+  execFileSync('xdotool', ['windowfocus', window]);
+}
+
+/** Types `text` through the X server, `delayMs` apart, into the window that has the focus. */
+export function typeThroughServer(text: string, delayMs = 8): void {
+  execFileSync('xdotool', ['type', '--delay', String(delayMs), text]);
+}
+
+/**
+ * Installed in a page before typing: for each key, when the event says it happened (its own time stamp),
+ * when the first handler ran, and when the frame drawn after it was done (a task queued from the frame's
+ * animation callback runs after the frame's rendering). All in the page's clock.
+ */
+export const KEY_PROBE = `
+  window.__keyProbe = [];
+  addEventListener('keydown', (event) => {
+    const record = { stamp: event.timeStamp, handled: performance.now(), painted: NaN };
+    window.__keyProbe.push(record);
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => { record.painted = performance.now(); };
+      channel.port2.postMessage(null);
+    });
+  }, true);`;
+
+export interface KeyRecord {
+  stamp: number;
+  handled: number;
+  painted: number;
+}
+
+export interface KeyLatency {
+  /** Median milliseconds from a key's time stamp to its first handler. */
+  handledMs: number;
+  /** Median milliseconds from a key's time stamp to the frame drawn after it. */
+  paintedMs: number;
+  /** The slowest key, time stamp to frame. */
+  worstMs: number;
+  /**
+   * Processor time the window's processes spent per key while the keys came in and were drawn: what a
+   * key costs, which a busy machine stretches far less than it stretches latencies.
+   */
+  cpuPerKeyMs: number;
+  keys: number;
+}
+
+/**
+ * The latencies of one burst of keys. The engine turns the X server's time stamps into the page's clock
+ * with an offset of its own (tens of milliseconds, either way, differing from page to page), so only the
+ * differences between stamps are trusted: each key is reckoned against the burst's first, which reaches a
+ * page at rest and counts with its own measured delay when that is positive, else as handled at once.
+ */
+export function burstLatencies(burst: readonly KeyRecord[]): { handled: number[]; painted: number[] } {
+  const first = burst[0];
+  if (first === undefined) return { handled: [], painted: [] };
+  const firstDelay = Math.max(0, first.handled - first.stamp);
+  const since = (key: KeyRecord, at: number, firstAt: number) =>
+    at - firstAt - (key.stamp - first.stamp) + firstDelay;
+  return {
+    handled: burst.map((key) => since(key, key.handled, first.handled)),
+    painted: burst.map((key) => since(key, key.painted, first.handled)),
+  };
+}
+
+export function keyLatency(bursts: readonly (readonly KeyRecord[])[], cpuSpentMs: number): KeyLatency {
+  const handled: number[] = [];
+  const painted: number[] = [];
+  for (const burst of bursts) {
+    const latencies = burstLatencies(burst);
+    handled.push(...latencies.handled);
+    painted.push(...latencies.painted);
+  }
+  return {
+    handledMs: median(handled),
+    paintedMs: median(painted),
+    worstMs: Math.max(...painted),
+    cpuPerKeyMs: cpuSpentMs / handled.length,
+    keys: handled.length,
+  };
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The plain window
+
+/** The baseline window's executable, beside the product's in the same build tree. */
+export function helloBinary(): string {
+  const build = process.env.ZELLIVANT_BUILD_DIR ?? 'build';
+  return resolve(build, 'bench/zellivant-hello-window');
+}
+
+/** A plain window showing `body`, whose page posts lines to the benchmark. */
+export class HelloWindow {
+  private readonly lines: string[] = [];
+  private readonly waiters: (() => void)[] = [];
+
+  private constructor(
+    readonly child: ChildProcess,
+    private readonly folder: string,
+  ) {
+    createInterface({ input: child.stdout! }).on('line', (line) => {
+      this.lines.push(line);
+      for (const wake of this.waiters.splice(0)) wake();
+    });
+  }
+
+  /** Starts the window on a page made of `head` (scripts, styles) and `body`. */
+  static start(head: string, body: string, env: NodeJS.ProcessEnv = process.env): HelloWindow {
+    const folder = mkdtempSync(join(tmpdir(), 'zellivant-hello-'));
+    const page = join(folder, 'page.html');
+    writeFileSync(
+      page,
+      `<!doctype html><html><head><meta charset="utf-8"><title>Hello</title>${head}</head><body>${body}</body></html>`,
+    );
+    const child = spawn(helloBinary(), [page], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+    return new HelloWindow(child, folder);
+  }
+
+  get pid(): number {
+    return this.child.pid!;
+  }
+
+  /** The next line the page posts that starts with `prefix`, without the prefix. */
+  async line(prefix: string, timeoutMs = 30_000): Promise<string> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const index = this.lines.findIndex((line) => line.startsWith(prefix));
+      if (index >= 0) return this.lines.splice(index, 1)[0]!.slice(prefix.length);
+      if (this.child.exitCode !== null) throw new Error('the plain window ended');
+      if (Date.now() > deadline) throw new Error(`the plain window never said "${prefix}"`);
+      await Promise.race([new Promise<void>((wake) => this.waiters.push(wake)), pause(100)]);
+    }
+  }
+
+  close(): void {
+    if (this.child.exitCode === null) this.child.kill('SIGTERM');
+    rmSync(this.folder, { recursive: true, force: true });
+  }
+}
+
+/** In a plain window's page: posts `text` to the benchmark. */
+export const POST_TO_BENCH = `(text) => window.webkit.messageHandlers.bench.postMessage(String(text))`;

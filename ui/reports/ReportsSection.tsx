@@ -1,0 +1,266 @@
+// The "Reports" section: the sales journal of a period (the workspace's invoices and credit notes with
+// their base and VAT per rate) and, below it, the VAT summary per rate with the period's totals, credit
+// notes netted. Exports to CSV and to a workbook through the desktop's save dialog.
+
+import './reports.css';
+
+import { FileDown, FileSpreadsheet } from 'lucide-preact';
+import type { JSX } from 'preact';
+import { useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
+
+import { type Centimes, formatMoney } from '../common/money';
+import { rowsTable } from '../common/ListScreenFrame';
+import { VirtualTable } from '../common/VirtualTable';
+import { errorText } from '../data/invoke';
+import type { Language } from '../data/settings';
+import { useLanguage } from '../i18n/language';
+import type { SectionInputs } from '../shell/SectionOutlet';
+import { DatePicker } from '../widgets/DatePicker';
+import { toast } from '../widgets/toast';
+import { toCsv } from './csv';
+import { saveExport } from './exportFile';
+import { figuresAt, type Journal, type JournalEntry } from './journal';
+import { PERIOD_CHOICES, type Period, type PeriodChoice, periodOf } from './period';
+import { loadJournal } from './queries';
+import { journalTables, rateText } from './tables';
+import { REPORTS_TEXTS } from './texts';
+
+const EMPTY_JOURNAL: Journal = {
+  entries: [],
+  rates: [],
+  summary: {
+    rates: [],
+    base: 0,
+    vat: 0,
+    total: 0,
+    invoices: { base: 0, vat: 0, total: 0 },
+    creditNotes: { base: 0, vat: 0, total: 0 },
+  },
+};
+
+function amount(centimes: Centimes, lang: Language): string {
+  return formatMoney(centimes, { figure: lang === 'fr' ? 'grouped' : 'us' });
+}
+
+export function ReportsSection(inputs: SectionInputs): JSX.Element {
+  const { lang } = useLanguage();
+  const texts = REPORTS_TEXTS[lang];
+  const baseId = useId();
+  const [choice, setChoice] = useState<PeriodChoice>('thisMonth');
+  const [range, setRange] = useState<Period>(() => periodOf('thisMonth'));
+  const [journal, setJournal] = useState<Journal>(EMPTY_JOURNAL);
+  const [loading, setLoading] = useState(true);
+  const [exporting, setExporting] = useState(false);
+  const latest = useRef(0);
+
+  const period = useMemo(() => periodOf(choice, new Date(), range), [choice, range]);
+
+  useEffect(() => {
+    const request = ++latest.current;
+    setLoading(true);
+    loadJournal(inputs.workspaceId, period)
+      .then((loaded) => {
+        if (request === latest.current) setJournal(loaded);
+      })
+      .catch((failure: unknown) => {
+        console.error('Failed to load the sales journal:', failure);
+        if (request === latest.current) toast.error(`${texts.loadFailed}: ${errorText(failure)}`);
+      })
+      .finally(() => {
+        if (request === latest.current) setLoading(false);
+      });
+    // The texts only word a failure; a language change does not read again.
+  }, [inputs.workspaceId, period.from, period.to]);
+
+  const choose = (next: PeriodChoice) => {
+    // A chosen range starts from the period shown, which the user then narrows or widens.
+    if (next === 'range') setRange(period);
+    setChoice(next);
+  };
+
+  const exportAs = async (format: 'csv' | 'xlsx') => {
+    setExporting(true);
+    try {
+      const tables = journalTables(journal, lang);
+      const fileName = texts.fileName(period.from, period.to);
+      const saved = await saveExport(
+        format === 'csv' ? { format, fileName, content: toCsv(tables, lang) } : { format, fileName, tables },
+      );
+      if (saved !== null) toast.success(texts.exported(saved));
+    } catch (failure) {
+      console.error('Failed to export the sales journal:', failure);
+      toast.error(`${texts.exportFailed}: ${errorText(failure)}`);
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const { columns } = texts;
+  const rateColumns = journal.rates.flatMap((rate) => [
+    { header: texts.baseAt(rateText(rate, lang)), numeric: true, width: '120px' },
+    { header: texts.vatAt(rateText(rate, lang)), numeric: true, width: '110px' },
+  ]);
+  const { summary } = journal;
+
+  return (
+    <div class="ui-screen ui-screen-list reports-screen" data-screen="reports">
+      <div class="ui-header">
+        <div>
+          <h2 class="ui-title">{texts.title}</h2>
+          <p class="ui-subtitle">{texts.subtitle}</p>
+        </div>
+        <div class="reports-exports">
+          <button
+            type="button"
+            class="widget-button"
+            data-action="export-csv"
+            disabled={exporting || loading}
+            onClick={() => void exportAs('csv')}
+          >
+            <FileDown size={16} aria-hidden="true" />
+            {texts.exportCsv}
+          </button>
+          <button
+            type="button"
+            class="widget-button widget-button-primary"
+            data-action="export-xlsx"
+            disabled={exporting || loading}
+            onClick={() => void exportAs('xlsx')}
+          >
+            <FileSpreadsheet size={16} aria-hidden="true" />
+            {texts.exportXlsx}
+          </button>
+        </div>
+      </div>
+
+      <div class="ui-toolbar reports-toolbar">
+        <div class="reports-periods" role="radiogroup" aria-label={texts.title}>
+          {PERIOD_CHOICES.map((option) => (
+            <button
+              key={option}
+              type="button"
+              role="radio"
+              class="reports-period"
+              aria-checked={choice === option ? 'true' : 'false'}
+              data-period={option}
+              onClick={() => choose(option)}
+            >
+              {texts.periods[option]}
+            </button>
+          ))}
+        </div>
+        {choice === 'range' ? (
+          <div class="reports-range">
+            <label for={`${baseId}-from`}>{texts.from}</label>
+            <DatePicker
+              id={`${baseId}-from`}
+              value={range.from}
+              onChange={(from) => setRange({ ...range, from })}
+            />
+            <label for={`${baseId}-to`}>{texts.to}</label>
+            <DatePicker id={`${baseId}-to`} value={range.to} onChange={(to) => setRange({ ...range, to })} />
+          </div>
+        ) : (
+          <span class="reports-period-days" data-field="period">{`${period.from} → ${period.to}`}</span>
+        )}
+        <span class="ui-count" data-field="count">
+          {loading ? texts.loading : texts.documentCount(journal.entries.length)}
+        </span>
+      </div>
+
+      <VirtualTable<JournalEntry>
+        label={texts.journalTitle}
+        columns={[
+          { header: columns.date, width: '104px' },
+          { header: columns.number, width: '150px' },
+          { header: columns.client, width: '210px' },
+          { header: columns.ice, width: '150px' },
+          ...rateColumns,
+          { header: columns.base, numeric: true, width: '130px' },
+          { header: columns.vat, numeric: true, width: '120px' },
+          { header: columns.total, numeric: true, width: '130px' },
+          { header: columns.status, width: '90px' },
+        ]}
+        {...rowsTable(journal.entries)}
+        rowKey={(entry) => entry.id}
+        rowAttributes={(entry) => ({
+          'data-document': entry.number,
+          class: entry.type === 'AVOIR' ? 'reports-credit-note' : '',
+        })}
+        emptyText={loading ? '' : texts.empty}
+        renderCells={(entry) => (
+          <>
+            <td>{entry.issueDate}</td>
+            <td>
+              <span class="ui-cell-stack">
+                <strong>{entry.number}</strong>
+                <small>{texts.typeNames[entry.type]}</small>
+              </span>
+            </td>
+            <td>{entry.clientName === '' ? '—' : entry.clientName}</td>
+            <td>{entry.clientIce === '' ? '—' : entry.clientIce}</td>
+            {journal.rates.flatMap((rate) => {
+              const figures = figuresAt(entry, rate);
+              return [
+                <td key={`b${rate}`} class="is-numeric">
+                  {amount(figures.base, lang)}
+                </td>,
+                <td key={`v${rate}`} class="is-numeric">
+                  {amount(figures.vat, lang)}
+                </td>,
+              ];
+            })}
+            <td class="is-numeric">{amount(entry.base, lang)}</td>
+            <td class="is-numeric">{amount(entry.vat, lang)}</td>
+            <td class="is-numeric" data-field="total">
+              <strong>{amount(entry.total, lang)}</strong>
+            </td>
+            <td>
+              <span class="ui-badge">{entry.status}</span>
+            </td>
+          </>
+        )}
+      />
+
+      <section class="reports-summary" data-part="vat-summary" aria-label={texts.summaryTitle}>
+        <h3>{texts.summaryTitle}</h3>
+        <table class="reports-summary-table">
+          <thead>
+            <tr>
+              <th>{columns.rate}</th>
+              <th class="is-numeric">{columns.base}</th>
+              <th class="is-numeric">{columns.vat}</th>
+              <th class="is-numeric">{columns.total}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {summary.rates.map((figures) => (
+              <tr key={figures.rate} data-rate={String(figures.rate)}>
+                <td>{rateText(figures.rate, lang)}</td>
+                <td class="is-numeric">{amount(figures.base, lang)}</td>
+                <td class="is-numeric">{amount(figures.vat, lang)}</td>
+                <td class="is-numeric">{amount(figures.base + figures.vat, lang)}</td>
+              </tr>
+            ))}
+          </tbody>
+          <tfoot>
+            {(
+              [
+                ['invoices', texts.invoices, summary.invoices],
+                ['credit-notes', texts.creditNotes, summary.creditNotes],
+                ['net', texts.net, summary],
+              ] as const
+            ).map(([key, label, figures]) => (
+              <tr key={key} data-total={key}>
+                <th scope="row">{label}</th>
+                <td class="is-numeric">{amount(figures.base, lang)}</td>
+                <td class="is-numeric">{amount(figures.vat, lang)}</td>
+                <td class="is-numeric">{amount(figures.total, lang)}</td>
+              </tr>
+            ))}
+          </tfoot>
+        </table>
+      </section>
+    </div>
+  );
+}
