@@ -276,6 +276,18 @@ const STATEMENTS: [string, unknown[]][] = [
               date('now', '+3 days'), NULL, datetime('now', '-5 days'), datetime('now'))`,
     [USER_ID, WORKSPACE_ID],
   ],
+  // What synchronisation set aside: a number another desktop issued first, a phone changed on two desktops,
+  // a product deleted elsewhere while edited here; and one of another workspace, which never shows.
+  [
+    `INSERT INTO sync_conflicts (workspace_id, kind, row_id, direction, reason, detail, label, theirs, created_at)
+     VALUES ($1, 'invoices', 'inv-s5', 'sent', 'number_taken', '{"number":"FAC-2026-0005"}', 'FAC-2026-0005', NULL,
+              datetime('now', '-2 minutes')),
+            ($1, 'clients', 'cl-2', 'sent', 'edited_on_both', '{"columns":["phone"]}', 'Supermarché Anfa',
+              '{"id":"cl-2","phone":"0522 36 00 00"}', datetime('now', '-5 minutes')),
+            ($1, 'products', 'pr-3', 'received', 'deleted_elsewhere', '{}', 'Thé vert Gunpowder 500 g',
+              '{"id":"pr-3","deleted_at":"2026-12-16T08:00:00.000Z"}', datetime('now', '-9 minutes'))`,
+    [WORKSPACE_ID],
+  ],
 ];
 
 /** A document of the chain with its lines: [sku, designation, quantity, price, vat, unit]. */

@@ -215,6 +215,30 @@ const SCENES: Scene[] = [
       await settle();
     },
   },
+  {
+    name: 'dashboard-sync-conflicts',
+    reach: async (app) => {
+      await section('Dashboard')(app);
+      await app.driver.executeScript(
+        "document.querySelector('.sync-conflicts').scrollIntoView({ block: 'center' })",
+      );
+      await settle();
+    },
+  },
+  {
+    name: 'palette-sync-conflicts',
+    reach: async (app) => {
+      await section('Dashboard')(app);
+      await app.driver.actions().keyDown(Key.CONTROL).sendKeys('k').keyUp(Key.CONTROL).perform();
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript<boolean>("return document.activeElement?.className === 'palette-input'"),
+        5_000,
+      );
+      await app.driver.actions().sendKeys('/').pause(80).sendKeys('c').pause(80).sendKeys('o').perform();
+      await settle();
+    },
+  },
 ];
 
 const VARIANTS = (['fr', 'en'] as const).flatMap((lang) =>

@@ -18,8 +18,8 @@ export async function waitUntil(condition: () => boolean | Promise<boolean>, wha
   throw new Error(`timed out waiting for ${what}`);
 }
 
-/** An app on a fresh profile whose cloud service is `cloud`, showing its first-run screen. */
-export async function startOn(cloud: CloudService): Promise<App> {
+/** An app on a fresh profile whose cloud service is `cloud` (or a link to it), showing its first-run screen. */
+export async function startOn(cloud: Pick<CloudService, 'url'>): Promise<App> {
   const profile = new Profile();
   profile.extraEnv.ZELLIVANT_CLOUD_URL = cloud.url;
   const app = await App.prepare(profile);

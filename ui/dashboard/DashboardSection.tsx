@@ -3,9 +3,13 @@
 // actions back.
 
 import type { JSX } from 'preact';
-import { useEffect } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 
 import type { DepositStatus } from '../payments/model';
+import { type IntentInputs, useSectionIntent } from '../shell/intents';
+import type { FocusRequest } from '../sync/conflicts/ConflictList';
+import type { ResolveAction } from '../sync/conflicts/queries';
+import type { ConflictsState } from '../sync/conflicts/useConflicts';
 import type { SyncState } from '../sync/scheduler';
 import { CounterCards } from './CounterCards';
 import { FIRST_SCREEN_DRAWN } from './marks';
@@ -22,15 +26,21 @@ export interface DashboardInputs {
   data: DashboardData | null;
   stockAlerts: readonly StockAlert[];
   sync: SyncState;
+  /** The current workspace's synchronisation conflicts and their resolution. */
+  conflicts: ConflictsState;
+  /** After a resolution was stored: what follows it (a run, a reload). */
+  onConflictResolved: (action: ResolveAction) => void;
   /** Moves a cheque or bill to another collection place. */
   onStatusTransition: (paymentId: string, status: DepositStatus) => void;
 }
 
-export function DashboardSection(props: {
-  dashboard: DashboardInputs;
-  onViewInvoice: (invoiceNumber: string) => void;
-}): JSX.Element {
-  const { data, stockAlerts, sync, onStatusTransition } = props.dashboard;
+export function DashboardSection(
+  props: IntentInputs & {
+    dashboard: DashboardInputs;
+    onViewInvoice: (invoiceNumber: string) => void;
+  },
+): JSX.Element {
+  const { data, stockAlerts, sync, conflicts, onConflictResolved, onStatusTransition } = props.dashboard;
   const loaded = data !== null;
   // Start-up is timed to this mark: process start to the first screen a user can read.
   useEffect(() => {
@@ -38,13 +48,24 @@ export function DashboardSection(props: {
       requestAnimationFrame(() => performance.mark(FIRST_SCREEN_DRAWN));
     }
   }, [loaded]);
+  const [focusConflict, setFocusConflict] = useState<FocusRequest | null>(null);
+  const focusSerial = useRef(0);
+  useSectionIntent(props, (intent) => {
+    if (intent.kind === 'showConflicts')
+      setFocusConflict({ conflictId: intent.conflictId, serial: ++focusSerial.current });
+  });
   return (
     <div class="dashboard" data-loaded={loaded}>
       <CounterCards counters={data?.counters ?? null} histories={data?.histories ?? null} />
       <div class="dashboard-columns">
         <RecentDocuments documents={data?.recent ?? null} />
         <div class="dashboard-side">
-          <SyncPanel sync={sync} />
+          <SyncPanel
+            sync={sync}
+            conflicts={conflicts}
+            onConflictResolved={onConflictResolved}
+            focusConflict={focusConflict}
+          />
           <StockAlerts alerts={stockAlerts} />
         </div>
       </div>

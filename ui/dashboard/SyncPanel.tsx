@@ -1,10 +1,13 @@
 // The synchronisation panel: what the shell's scheduler is doing, when it last succeeded, a button to run
-// it now (idle while a run is in flight) and the last failure's text.
+// it now (idle while a run is in flight), the last failure's text and the workspace's open conflicts.
 
 import { CloudCog, RefreshCw } from 'lucide-preact';
 import type { JSX } from 'preact';
 
 import { useLanguage } from '../i18n/language';
+import { ConflictList, type FocusRequest } from '../sync/conflicts/ConflictList';
+import type { ResolveAction } from '../sync/conflicts/queries';
+import type { ConflictsState } from '../sync/conflicts/useConflicts';
 import type { SyncState } from '../sync/scheduler';
 import { syncTimeText } from './display';
 
@@ -15,7 +18,14 @@ export function syncFace(sync: Pick<SyncState, 'syncing' | 'error'>): SyncFace {
   return sync.error !== null ? 'failed' : 'synced';
 }
 
-export function SyncPanel(props: { sync: SyncState }): JSX.Element {
+export interface SyncPanelProps {
+  sync: SyncState;
+  conflicts: ConflictsState;
+  onConflictResolved: (action: ResolveAction) => void;
+  focusConflict?: FocusRequest | null;
+}
+
+export function SyncPanel(props: SyncPanelProps): JSX.Element {
   const { lang, t } = useLanguage();
   const { sync } = props;
   const face = syncFace(sync);
@@ -62,6 +72,11 @@ export function SyncPanel(props: { sync: SyncState }): JSX.Element {
           {sync.error}
         </p>
       )}
+      <ConflictList
+        state={props.conflicts}
+        onResolved={props.onConflictResolved}
+        focusRequest={props.focusConflict ?? null}
+      />
     </section>
   );
 }

@@ -15,6 +15,8 @@ import { useLanguage } from '../i18n/language';
 import { setDepositStatus } from '../payments/model';
 import { printDemonstrationReceipt } from '../printing/demoPrint';
 import { forgetCloudAccess } from '../sync/cloud';
+import { useSyncConflicts } from '../sync/conflicts/useConflicts';
+import { announceRenumberings, takeHeldRenumberings } from '../sync/renumbering';
 import { SetupScreen } from '../sync/SetupScreen';
 import { useSyncScheduler } from '../sync/scheduler';
 import { toast } from '../widgets/toast';
@@ -80,9 +82,17 @@ interface MainLayoutProps {
 }
 
 function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.Element {
-  // Only past setup: the first-run screen must not touch the database, and it runs its own first sync.
-  const sync = useSyncScheduler(workspaceId);
   const { lang, t } = useLanguage();
+  const langRef = useRef(lang);
+  langRef.current = lang;
+  // Only past setup: the first-run screen must not touch the database, and it runs its own first sync.
+  const sync = useSyncScheduler(workspaceId, (outcome) =>
+    announceRenumberings(outcome.renumbered, langRef.current),
+  );
+  // Read again after every run that counted them, and after each resolution.
+  const conflicts = useSyncConflicts(workspaceId, `${sync.lastSyncedAt ?? ''}|${sync.conflicts ?? ''}`);
+  // The first-run setup's own run ended just before the reload that brought this layout up.
+  useEffect(() => announceRenumberings(takeHeldRenumberings(), langRef.current), []);
   const [section, setSection] = useState<SectionId>('Dashboard');
   // The intent on its way to a section; a newer navigation replaces it.
   const [delivery, setDelivery] = useState<(IntentDelivery & { section: SectionId }) | null>(null);
@@ -132,8 +142,6 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
   }, []);
 
   // Scans go to the open form that claimed them, else to the product catalogue filtered by the code.
-  const langRef = useRef(lang);
-  langRef.current = lang;
   useEffect(() => {
     const uninstall = installScannerDetector();
     const onScan = (event: CustomEvent<BarcodeScannedDetail>) => {
@@ -172,6 +180,13 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
       data: dashboard.data,
       stockAlerts: dashboard.stockAlerts,
       sync,
+      conflicts,
+      // Taking the service's version changed local rows; a retry or a kept version goes out with a run,
+      // started at once rather than on the next tick.
+      onConflictResolved: (action) => {
+        if (action === 'theirs') reloadContext();
+        else void sync.syncNow();
+      },
       // Stored, then everything shown is read again; a refusal leaves the calendar as it was.
       onStatusTransition: (paymentId, status) => {
         setDepositStatus(paymentId, status).then(reloadContext, (failure: unknown) =>
@@ -228,6 +243,8 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
         onTriggerSync={() => void sync.syncNow()}
         onTriggerNewDoc={(type) => open(DOCUMENT_TYPES[type].section, { kind: 'createDocument' })}
         onPrintLast={() => void printDemonstrationReceipt(lang)}
+        conflicts={conflicts.conflicts}
+        onShowConflicts={(conflictId) => open('Dashboard', { kind: 'showConflicts', conflictId })}
       />
     </div>
   );

@@ -11,7 +11,9 @@ export type SectionIntent =
   /** A document list: scroll to the document with this number and flash it. */
   | { kind: 'highlightDocument'; documentNumber: string }
   /** Products: show the list filtered by this text (a scanned code, a palette result). */
-  | { kind: 'search'; text: string };
+  | { kind: 'search'; text: string }
+  /** Dashboard: bring the synchronisation conflicts into view, focusing this one (null: the first). */
+  | { kind: 'showConflicts'; conflictId: number | null };
 
 /** An intent on its way, numbered so that a repeat is told apart from the one already taken. */
 export interface IntentDelivery {

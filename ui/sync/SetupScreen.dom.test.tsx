@@ -9,6 +9,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LocalSettings, SETTING_KEYS } from '../data/settings';
 import { MemoryStorage } from '../testing/memoryStorage';
 import type { SignInResult } from './cloud';
+import { takeHeldRenumberings } from './renumbering';
 import { SetupScreen, type SetupServices } from './SetupScreen';
 
 const SIGNED_IN: SignInResult = {
@@ -129,6 +130,19 @@ describe('SetupScreen', () => {
     expect(onComplete).toHaveBeenCalledWith('ws-1');
     await wait(10_000);
     expect(calls.polls).toHaveLength(4);
+  });
+
+  it("keeps the first run's renumbered documents for the main layout that the hand-over reloads into", async () => {
+    const renumbered = [{ kind: 'invoices', id: 'inv-9', from: 'FAC-2026-0042', to: 'FAC-2026-0043' }];
+    const { value, outcomes } = services({
+      runSync: () => Promise.resolve({ timestamp: '2026-05-01T10:00:00.000Z', renumbered, conflicts: 0 }),
+    });
+    await mount(value);
+    await press('.setup-sign-in');
+    outcomes.push(SIGNED_IN);
+    await wait(2_000);
+    expect(state()).toBe('success');
+    expect(takeHeldRenumberings(window.sessionStorage)).toEqual(renumbered);
   });
 
   it('returns to the first face with the failure when the first run fails, and retries on the approved sign-in', async () => {

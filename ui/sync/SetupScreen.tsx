@@ -18,6 +18,7 @@ import {
   type SyncOutcome,
   type SyncProgress,
 } from './cloud';
+import { holdRenumberings } from './renumbering';
 import { seedSignedInRows, setupFailureText } from './seeding';
 import './setup.css';
 
@@ -71,7 +72,11 @@ export function SetupScreen(props: {
       const workspaceId = await services.seed(result);
       setProgress({ message: 'Initializing connection...', percent: 0 });
       setState('syncing');
-      await services.runSync(workspaceId, (message, percent) => setProgress({ message, percent }));
+      const outcome = await services.runSync(workspaceId, (message, percent) =>
+        setProgress({ message, percent }),
+      );
+      // Told on the main layout: the reload below would take a notice shown now away within a second.
+      holdRenumberings(outcome.renumbered);
       setState('success');
       settings.markSetupCompleted();
       settings.activeWorkspaceId = workspaceId;

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 
+import type { SyncOutcome } from './cloud';
 import { OFFLINE_NOTICE, SYNC_INTERVAL_MS, SyncScheduler, type SchedulerEnvironment } from './scheduler';
 
 // A clock, a network switch and a run whose end the test decides.
@@ -7,13 +8,18 @@ function world(options: { watermark?: () => Promise<string | null> } = {}) {
   let now = 0;
   const timers: { at: number; every: number; run: () => void; id: number }[] = [];
   const onlineListeners = new Set<() => void>();
-  const runs: { workspaceId: string; finish: (ts: string) => void; fail: (e: unknown) => void }[] = [];
+  const runs: {
+    workspaceId: string;
+    finish: (ts: string) => void;
+    resolve: (outcome: SyncOutcome) => void;
+    fail: (e: unknown) => void;
+  }[] = [];
   let online = true;
   const env: SchedulerEnvironment = {
     runSync: (workspaceId) =>
       new Promise((resolve, fail) => {
         const finish = (timestamp: string) => resolve({ timestamp, renumbered: [], conflicts: 0 });
-        runs.push({ workspaceId, finish, fail });
+        runs.push({ workspaceId, finish, resolve, fail });
       }),
     loadWatermark: options.watermark ?? (() => Promise.resolve('2026-01-01T00:00:00.000Z')),
     storedWatermark: () => 'from-local-setting',
@@ -78,6 +84,7 @@ describe('SyncScheduler', () => {
       syncing: false,
       error: null,
       lastSyncedAt: '2026-01-02T00:00:00.000Z',
+      conflicts: 0,
     });
 
     await w.advance(SYNC_INTERVAL_MS - 1);
@@ -137,6 +144,43 @@ describe('SyncScheduler', () => {
     await settle();
     expect(w.runs.map((r) => r.workspaceId)).toEqual(['ws-1', 'ws-2']);
     expect(w.timerCount()).toBe(1);
+    scheduler.stop();
+  });
+
+  it('counts the conflicts and hands the outcome to its listeners after each successful run only', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const outcomes: SyncOutcome[] = [];
+    const w = world();
+    const scheduler = new SyncScheduler(w.env);
+    const stopHearing = scheduler.onOutcome((outcome) => outcomes.push(outcome));
+    scheduler.start('ws-1');
+    await settle();
+    expect(scheduler.snapshot.conflicts).toBeNull();
+
+    const renumbered = [{ kind: 'invoices', id: 'inv-1', from: 'FAC-2026-0042', to: 'FAC-2026-0043' }];
+    w.runs[0]!.resolve({ timestamp: 't1', renumbered, conflicts: 2 });
+    await settle();
+    expect(scheduler.snapshot.conflicts).toBe(2);
+    expect(outcomes).toEqual([{ timestamp: 't1', renumbered, conflicts: 2 }]);
+
+    // A failed run says nothing about the conflicts: the last count stays, nobody hears an outcome.
+    void scheduler.syncNow();
+    w.runs[1]!.fail('Failed to fetch');
+    await settle();
+    expect(scheduler.snapshot.conflicts).toBe(2);
+    expect(outcomes).toHaveLength(1);
+
+    void scheduler.syncNow();
+    w.runs[2]!.finish('t3');
+    await settle();
+    expect(scheduler.snapshot.conflicts).toBe(0);
+    expect(outcomes).toHaveLength(2);
+
+    stopHearing();
+    void scheduler.syncNow();
+    w.runs[3]!.finish('t4');
+    await settle();
+    expect(outcomes).toHaveLength(2);
     scheduler.stop();
   });
 });

@@ -1,7 +1,7 @@
 // When synchronisation runs: at start and on every workspace change, every 30 seconds, when the machine
 // comes back online, and when the user asks. One run at a time; a request during a run does nothing.
 
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 
 import { select } from '../data/sql';
 import { LocalSettings } from '../data/settings';
@@ -15,6 +15,8 @@ export interface SyncState {
   syncing: boolean;
   error: string | null;
   lastSyncedAt: string | null;
+  /** The workspace's open conflicts as the last successful run counted them; null before the first. */
+  conflicts: number | null;
   syncNow(): Promise<void>;
 }
 
@@ -34,12 +36,13 @@ export interface SchedulerEnvironment {
 type Snapshot = Omit<SyncState, 'syncNow'>;
 
 export class SyncScheduler {
-  private state: Snapshot = { syncing: false, error: null, lastSyncedAt: null };
+  private state: Snapshot = { syncing: false, error: null, lastSyncedAt: null, conflicts: null };
   private inFlight = false;
   private workspaceId = '';
   private timer: unknown = null;
   private stopOnline: (() => void) | null = null;
   private readonly listeners = new Set<(state: Snapshot) => void>();
+  private readonly outcomeListeners = new Set<(outcome: SyncOutcome) => void>();
 
   constructor(private readonly env: SchedulerEnvironment) {}
 
@@ -50,6 +53,12 @@ export class SyncScheduler {
   subscribe(listener: (state: Snapshot) => void): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
+  }
+
+  /** Hears every successful run's outcome (its renumbered documents, for instance); returns the way to stop. */
+  onOutcome(listener: (outcome: SyncOutcome) => void): () => void {
+    this.outcomeListeners.add(listener);
+    return () => this.outcomeListeners.delete(listener);
   }
 
   /** Starts (or restarts, for another workspace): watermark, a run now, a run every 30 s and on reconnection. */
@@ -80,7 +89,8 @@ export class SyncScheduler {
     this.update({ syncing: true, error: null });
     try {
       const outcome = await this.env.runSync(this.workspaceId);
-      this.update({ lastSyncedAt: outcome.timestamp });
+      this.update({ lastSyncedAt: outcome.timestamp, conflicts: outcome.conflicts });
+      for (const listener of this.outcomeListeners) listener(outcome);
     } catch (failure) {
       console.error('Synchronization failed:', failure);
       this.update({ error: failureText(failure) });
@@ -137,11 +147,21 @@ export function browserEnvironment(settings: LocalSettings = new LocalSettings()
   };
 }
 
-/** The shell's synchronisation state for the current workspace, for as long as the shell lives. */
-export function useSyncScheduler(workspaceId: string, env?: SchedulerEnvironment): SyncState {
+/**
+ * The shell's synchronisation state for the current workspace, for as long as the shell lives;
+ * `onOutcome` hears each successful run's outcome.
+ */
+export function useSyncScheduler(
+  workspaceId: string,
+  onOutcome?: (outcome: SyncOutcome) => void,
+  env?: SchedulerEnvironment,
+): SyncState {
   const scheduler = useMemo(() => new SyncScheduler(env ?? browserEnvironment()), [env]);
   const [state, setState] = useState(scheduler.snapshot);
   useEffect(() => scheduler.subscribe(setState), [scheduler]);
+  const latestOnOutcome = useRef(onOutcome);
+  latestOnOutcome.current = onOutcome;
+  useEffect(() => scheduler.onOutcome((outcome) => latestOnOutcome.current?.(outcome)), [scheduler]);
   useEffect(() => {
     scheduler.start(workspaceId);
     return () => scheduler.stop();

@@ -10,6 +10,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LocalSettings, SETTING_KEYS } from '../../data/settings';
 import { LanguageProvider } from '../../i18n/language';
 import { MemoryStorage } from '../../testing/memoryStorage';
+import type { SyncConflict } from '../../sync/conflicts/queries';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { CommandPalette, type CommandPaletteProps } from './CommandPalette';
 import type * as SearchModule from './search';
@@ -77,6 +78,20 @@ async function settle(search: PendingSearch | undefined, outcome: PaletteItem[] 
   });
 }
 
+function conflict(id: number, label: string): SyncConflict {
+  return {
+    id,
+    kind: 'invoices',
+    rowId: `row-${id}`,
+    direction: 'sent',
+    reason: 'number_taken',
+    detail: {},
+    label,
+    hasTheirs: false,
+    createdAt: '2026-12-16 10:00:00',
+  };
+}
+
 const field = () => container.querySelector<HTMLInputElement>('input')!;
 const options = () => [...container.querySelectorAll<HTMLElement>('[role="option"]')];
 const titles = () => options().map((option) => option.querySelector('.palette-item-title')!.textContent);
@@ -100,6 +115,7 @@ beforeEach(() => {
     onTriggerSync: vi.fn(),
     onTriggerNewDoc: vi.fn(),
     onPrintLast: vi.fn(),
+    onShowConflicts: vi.fn(),
   };
   container = document.createElement('div');
   document.body.appendChild(container);
@@ -228,6 +244,20 @@ describe('command palette', () => {
     await settle(searches[1], failure);
     expect(errors).toHaveBeenCalledWith('Command palette search error:', failure);
     expect(titles()).toEqual(['Article VIS-440']);
+  });
+
+  it('opens on the count of open conflicts, which leads to their list', () => {
+    props.conflicts = [conflict(7, 'FAC-2026-0042'), conflict(8, 'Droguerie Zerktouni')];
+    mount('fr');
+    expect(titles()[0]).toBe('2 conflits de synchronisation');
+    expect(titles().slice(1)).toEqual(
+      fixedMatches('', 'fr')
+        .slice(0, 8)
+        .map((item) => item.title),
+    );
+    press('Enter');
+    expect(props.onShowConflicts).toHaveBeenCalledWith(null);
+    expect(props.onClose).toHaveBeenCalledTimes(1);
   });
 
   it('says so when nothing matches, and Enter then does nothing', async () => {

@@ -12,12 +12,14 @@ import {
   Search,
   SearchX,
   Terminal,
+  TriangleAlert,
   Users,
 } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useEffect, useId, useRef, useState } from 'preact/hooks';
 
 import { useLanguage } from '../../i18n/language';
+import type { SyncConflict } from '../../sync/conflicts/queries';
 import { useDismiss } from '../../widgets/useDismiss';
 import { performAction, type PaletteHandlers } from './commands';
 import { buildResults, searchPalette, type PaletteItem, type PaletteItemType } from './search';
@@ -26,7 +28,11 @@ import { ENTER_HINT, PALETTE_TEXTS } from './texts';
 export interface CommandPaletteProps extends PaletteHandlers {
   isOpen: boolean;
   onClose: () => void;
+  /** The current workspace's open synchronisation conflicts, listed before the commands. */
+  conflicts?: readonly SyncConflict[];
 }
+
+const NO_CONFLICTS: readonly SyncConflict[] = [];
 
 /** Typing pauses shorter than this are one search, not one per key. */
 const SEARCH_DELAY_MS = 50;
@@ -35,17 +41,18 @@ const FOCUS_DELAY_MS = 50;
 
 const ICONS: Record<PaletteItemType, LucideIcon> = {
   command: Terminal,
+  conflict: TriangleAlert,
   product: Package,
   client: Users,
   invoice: FileText,
 };
 
 export function CommandPalette(props: CommandPaletteProps): JSX.Element | null {
-  const { isOpen, onClose } = props;
+  const { isOpen, onClose, conflicts = NO_CONFLICTS } = props;
   const { lang } = useLanguage();
   const texts = PALETTE_TEXTS[lang];
   const [query, setQuery] = useState('');
-  const [results, setResults] = useState<PaletteItem[]>(() => buildResults('', lang));
+  const [results, setResults] = useState<PaletteItem[]>(() => buildResults('', lang, undefined, conflicts));
   const [selected, setSelected] = useState(0);
   const inputRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
@@ -66,7 +73,7 @@ export function CommandPalette(props: CommandPaletteProps): JSX.Element | null {
     // Replies can come back out of order; only the search for the query still on screen may land.
     let current = true;
     const timer = setTimeout(() => {
-      searchPalette(query, lang).then(
+      searchPalette(query, lang, conflicts).then(
         (items) => {
           if (!current) return;
           setResults(items);
@@ -80,7 +87,7 @@ export function CommandPalette(props: CommandPaletteProps): JSX.Element | null {
       current = false;
       clearTimeout(timer);
     };
-  }, [isOpen, query, lang]);
+  }, [isOpen, query, lang, conflicts]);
 
   const run = (item: PaletteItem) => {
     performAction(item.action, props);

@@ -16,7 +16,9 @@ export type PaletteAction =
   | { kind: 'navigate'; section: PaletteSection; value?: string }
   | { kind: 'newDoc'; type: NewDocumentType }
   | { kind: 'sync' }
-  | { kind: 'printLast' };
+  | { kind: 'printLast' }
+  /** The dashboard's list of synchronisation conflicts, focused on one of them (null: the first). */
+  | { kind: 'showConflicts'; conflictId: number | null };
 
 export interface FixedCommand {
   id: string;
@@ -108,6 +110,7 @@ export interface PaletteHandlers {
   onTriggerSync: () => void;
   onTriggerNewDoc: (type: NewDocumentType) => void;
   onPrintLast: () => void;
+  onShowConflicts: (conflictId: number | null) => void;
 }
 
 export function performAction(action: PaletteAction, handlers: PaletteHandlers): void {
@@ -124,6 +127,9 @@ export function performAction(action: PaletteAction, handlers: PaletteHandlers):
       return;
     case 'printLast':
       handlers.onPrintLast();
+      return;
+    case 'showConflicts':
+      handlers.onShowConflicts(action.conflictId);
       return;
   }
 }

@@ -6,7 +6,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execute, resetSharedHandle } from '../../data/sql';
 import { type Harness, harnessAvailable, harnessPath, startHarness } from '../../testing/harness';
 import { FIXED_COMMANDS } from './commands';
-import { searchPalette, type PaletteItem } from './search';
+import type { SyncConflict } from '../../sync/conflicts/queries';
+import { buildResults, conflictMatches, searchPalette, type PaletteItem } from './search';
 
 const hasHarness = harnessAvailable();
 if (!hasHarness) console.warn(`Palette search tests skipped: no harness at ${harnessPath()}`);
@@ -196,5 +197,63 @@ describe.skipIf(!hasHarness)('palette search', () => {
   it('lets "%" and "_" in the query act as wildcards', async () => {
     expect(ids(await searchPalette('vis%6x60', 'fr'))).toEqual(['prod-VIS-660']);
     expect(ids(await searchPalette('cl_ plate', 'fr'))).toEqual(['prod-CLE-13']);
+  });
+});
+
+describe('palette conflicts', () => {
+  const conflicts: SyncConflict[] = [
+    {
+      id: 3,
+      kind: 'invoices',
+      rowId: 'inv-3',
+      direction: 'sent',
+      reason: 'number_taken',
+      detail: { number: 'FAC-2026-0042' },
+      label: 'FAC-2026-0042',
+      hasTheirs: false,
+      createdAt: NOW,
+    },
+    {
+      id: 4,
+      kind: 'clients',
+      rowId: 'client-4',
+      direction: 'received',
+      reason: 'edited_on_both',
+      detail: { columns: ['phone'] },
+      label: 'Droguerie Zerktouni',
+      hasTheirs: true,
+      createdAt: NOW,
+    },
+  ];
+
+  it.each<[string, string[]]>([
+    ['', ['cmd-conflicts']],
+    ['/conf', ['cmd-conflicts', 'conflict-3', 'conflict-4']],
+    ['conflits', ['cmd-conflicts', 'conflict-3', 'conflict-4']],
+    ['zerktouni', ['conflict-4']],
+    ['déjà utilisé', ['conflict-3']],
+    ['huile', []],
+  ])('"%s" lists %j', (q, expected) => {
+    expect(ids(conflictMatches(q, 'fr', conflicts))).toEqual(expected);
+  });
+
+  it('lists nothing without conflicts, and leads each entry to its conflict', () => {
+    expect(conflictMatches('', 'en', [])).toEqual([]);
+    const [summary, first] = conflictMatches('/conflicts', 'en', conflicts);
+    expect(summary).toMatchObject({
+      title: '2 sync conflicts',
+      action: { kind: 'showConflicts', conflictId: null },
+    });
+    expect(first).toMatchObject({
+      title: 'FAC-2026-0042 · Document',
+      subtitle: 'Number FAC-2026-0042 is already used on the service and could not be replaced',
+      action: { kind: 'showConflicts', conflictId: 3 },
+    });
+  });
+
+  it('puts the conflicts before the commands and keeps the list short', () => {
+    const idle = buildResults('', 'en', undefined, conflicts);
+    expect(ids(idle)).toEqual(['cmd-conflicts', ...FIXED_COMMANDS.slice(0, 8).map((command) => command.id)]);
+    expect(buildResults('o', 'en', undefined, conflicts).length).toBeLessThanOrEqual(10);
   });
 });

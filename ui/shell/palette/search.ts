@@ -1,13 +1,16 @@
-// What the palette lists for a query: fixed commands whose title or slash form contains it, then products,
-// clients and documents from the local database. Matching and ranking are pure functions of the query and
-// the language; only `searchRecords` touches the database.
+// What the palette lists for a query: the open synchronisation conflicts when there are any, fixed commands
+// whose title or slash form contains it, then products, clients and documents from the local database.
+// Matching and ranking are pure functions of the query and the language; only `searchRecords` touches the
+// database.
 
 import type { Language } from '../../data/settings';
 import { select } from '../../data/sql';
 import { searchSectionOf } from '../../documents/types';
+import type { SyncConflict } from '../../sync/conflicts/queries';
+import { CONFLICT_TEXTS, conflictName, kindText, reasonText } from '../../sync/conflicts/texts';
 import { FIXED_COMMANDS, type PaletteAction, type PaletteSection } from './commands';
 
-export type PaletteItemType = 'command' | 'product' | 'client' | 'invoice';
+export type PaletteItemType = 'command' | 'conflict' | 'product' | 'client' | 'invoice';
 
 export interface PaletteItem {
   id: string;
@@ -40,6 +43,41 @@ export function fixedMatches(q: string, lang: Language): PaletteItem[] {
     subtitle: command.subtitle,
     action: command.action,
   }));
+}
+
+/** The slash form of the conflicts entry; typing part of it lists every conflict. */
+export const CONFLICTS_SUBTITLE = '/conflicts';
+
+/**
+ * The conflicts for `q` (already normalised): nothing when there are none. With nothing typed, one entry
+ * that counts them; when `q` finds that entry, it and each conflict; otherwise the conflicts whose
+ * record, kind or reason contains `q`.
+ */
+export function conflictMatches(
+  q: string,
+  lang: Language,
+  conflicts: readonly SyncConflict[],
+): PaletteItem[] {
+  if (conflicts.length === 0) return [];
+  const summary: PaletteItem = {
+    id: 'cmd-conflicts',
+    type: 'conflict',
+    title: CONFLICT_TEXTS[lang].paletteCount(conflicts.length),
+    subtitle: CONFLICTS_SUBTITLE,
+    action: { kind: 'showConflicts', conflictId: null },
+  };
+  if (q === '') return [summary];
+  const items = conflicts.map((conflict) => ({
+    id: `conflict-${conflict.id}`,
+    type: 'conflict' as const,
+    title: `${conflictName(conflict, lang)} · ${kindText(conflict.kind, lang)}`,
+    subtitle: reasonText(conflict, lang),
+    action: { kind: 'showConflicts' as const, conflictId: conflict.id },
+  }));
+  if (summary.title.toLowerCase().includes(q) || CONFLICTS_SUBTITLE.includes(q)) return [summary, ...items];
+  return items.filter(
+    (item) => item.title.toLowerCase().includes(q) || item.subtitle.toLowerCase().includes(q),
+  );
 }
 
 export interface ProductMatch {
@@ -140,10 +178,17 @@ function documentItem(document: DocumentMatch): PaletteItem {
  * The palette's list for `q` (already normalised): with nothing typed, the first commands only; otherwise
  * matching commands first, then products, clients and documents, cut to `MAX_RESULTS`.
  */
-export function buildResults(q: string, lang: Language, records: RecordMatches = NO_RECORDS): PaletteItem[] {
+export function buildResults(
+  q: string,
+  lang: Language,
+  records: RecordMatches = NO_RECORDS,
+  conflicts: readonly SyncConflict[] = [],
+): PaletteItem[] {
   const commands = fixedMatches(q, lang);
-  if (q === '') return commands.slice(0, MAX_IDLE_COMMANDS);
+  const pending = conflictMatches(q, lang, conflicts);
+  if (q === '') return [...pending, ...commands.slice(0, MAX_IDLE_COMMANDS)];
   return [
+    ...pending,
     ...commands,
     ...records.products.map(productItem),
     ...records.clients.map(clientItem),
@@ -152,9 +197,13 @@ export function buildResults(q: string, lang: Language, records: RecordMatches =
 }
 
 /** The whole search for what the user typed; rejects when the database does. */
-export async function searchPalette(query: string, lang: Language): Promise<PaletteItem[]> {
+export async function searchPalette(
+  query: string,
+  lang: Language,
+  conflicts: readonly SyncConflict[] = [],
+): Promise<PaletteItem[]> {
   const q = normalizeQuery(query);
-  // Nothing typed: commands only, without a trip to the database.
-  if (q === '') return buildResults(q, lang);
-  return buildResults(q, lang, await searchRecords(q));
+  // Nothing typed: commands (and the conflicts' count) only, without a trip to the database.
+  if (q === '') return buildResults(q, lang, NO_RECORDS, conflicts);
+  return buildResults(q, lang, await searchRecords(q), conflicts);
 }
