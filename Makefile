@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 export PATH := $(CURDIR)/.toolchain/node/bin:$(PATH)
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test soak fuzz bench screenshots format clean
+.PHONY: all bootstrap build run test soak fuzz bench screenshots package format clean
 
 all: build
 
@@ -39,6 +39,12 @@ bench: build
 screenshots: build
 	ZELLIVANT_BUILD_DIR=$(abspath $(BUILD_DIR)) ZELLIVANT_BINARY=$(abspath $(BUILD_DIR))/host/zellivant \
 	  scripts/with-display npx vitest run --config e2e/screenshots/vitest.config.ts
+
+# The Debian packages zellivant and zellivant-cloud, into $(BUILD_DIR)/packages; with the screenshots the
+# AppStream metadata names, when `make screenshots` has drawn them, ready to publish beside them.
+package: build
+	cmake --build $(BUILD_DIR) --target package
+	scripts/gather-screenshots $(BUILD_DIR)
 
 format: bootstrap
 	git ls-files -- '*.cpp' '*.h' | xargs clang-format -i

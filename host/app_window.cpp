@@ -21,6 +21,12 @@ constexpr const char* kHostResources = "/com/zellivant/desktop/host";
 
 }  // namespace
 
+void declare_desktop_identity() {
+  g_set_prgname(identity::kApplicationId);
+  g_set_application_name(identity::kWindowTitle);
+  gdk_set_program_class(identity::kApplicationId);
+}
+
 Result<std::unique_ptr<Application>> Application::create(const ApplicationOptions& options) {
   using Answer = Result<std::unique_ptr<Application>>;
   WebViewOptions view_options;

@@ -16,6 +16,11 @@
 
 namespace zellivant::host {
 
+// Names the process the way the desktop finds its menu entry (com.zellivant.desktop.desktop) for the
+// window: the application id is the program name (Wayland's app id), both halves of X11's WM_CLASS and
+// the window icon's name. Call once GTK is initialised, which would otherwise replace the class.
+void declare_desktop_identity();
+
 struct ApplicationOptions {
   // WebDriver starts the executable with --automation to drive the window.
   bool automation = false;

@@ -45,8 +45,6 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--automation") options.automation = true;
   }
 
-  g_set_prgname(host::identity::kProductName);
-
   // One window per profile: a later start on the same XDG folders hands over to the running one. An
   // automation session needs a window of its own to drive, so it waits for the profile instead.
   const std::filesystem::path profile =
@@ -67,8 +65,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  g_set_application_name(host::identity::kWindowTitle);
   if (!gtk_init_check(nullptr, nullptr)) fail("cannot open the display");
+  host::declare_desktop_identity();
 
   auto created = host::Application::create(options);
   if (!created.ok()) fail(created.error());

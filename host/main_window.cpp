@@ -67,6 +67,8 @@ nlohmann::json monitor_json(GdkMonitor* monitor) {
 MainWindow::MainWindow(WebKitWebView* view, EventHub& events)
     : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), view_(GTK_WIDGET(view)), events_(events) {
   gtk_window_set_title(window_, identity::kWindowTitle);
+  // Found in the icon theme the package installs into, under the name of the menu entry.
+  gtk_window_set_icon_name(window_, identity::kApplicationId);
   gtk_window_set_default_size(window_, identity::kInitialWidth, identity::kInitialHeight);
   gtk_window_set_decorated(window_, FALSE);
   gtk_window_set_resizable(window_, TRUE);

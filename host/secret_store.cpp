@@ -68,11 +68,11 @@ Status SecretStore::save(const std::string& token) {
       return Status::success();
     }
     if (!warned_) {
-      std::fprintf(
-          stderr,
-          "zellivant: no secret service answered (%s); keeping the cloud access token in a file that "
-          "only you can read\n",
-          error != nullptr ? error->message : "unknown error");
+      std::fprintf(stderr,
+                   "zellivant: warning: no keyring answered (%s); the cloud access token is kept in %s, "
+                   "readable only by you. To keep it in a keyring instead, install one that offers the "
+                   "Secret Service (gnome-keyring, for example) and unlock it in your session.\n",
+                   error != nullptr ? error->message : "unknown error", fallback_file_.c_str());
       warned_ = true;
     }
   }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/identity.h"
 #include "host/permissions.h"
 
 namespace zellivant::host {
@@ -26,6 +27,7 @@ class ApplicationTest : public ::testing::Test {
       setenv(variable, (profile / variable).c_str(), 1);
     }
     display_ = gtk_init_check(nullptr, nullptr);
+    if (display_) declare_desktop_identity();
   }
 
   void SetUp() override {
@@ -52,6 +54,29 @@ TEST_F(ApplicationTest, RegistersExactlyThePermittedCommands) {
     EXPECT_TRUE(permitted.count(name)) << name << " is registered but refused";
   for (const auto& name : permitted)
     EXPECT_TRUE(registered.count(name)) << name << " is permitted but missing";
+}
+
+// The desktop groups the window under its menu entry only when these names agree.
+TEST_F(ApplicationTest, WindowCarriesTheNamesOfItsMenuEntry) {
+  auto created = Application::create({});
+  ASSERT_TRUE(created.ok()) << created.error();
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(created.value()->view()));
+  gtk_widget_realize(window);
+
+  const std::filesystem::path entry_file = ZELLIVANT_DESKTOP_ENTRY;
+  EXPECT_EQ(entry_file.stem(), identity::kApplicationId);
+  g_autoptr(GKeyFile) entry = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_file(entry, entry_file.c_str(), G_KEY_FILE_NONE, nullptr));
+  auto value = [&](const char* key) -> std::string {
+    g_autofree gchar* text = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, key, nullptr);
+    return text != nullptr ? text : "";
+  };
+
+  EXPECT_EQ(value("Icon"), gtk_window_get_icon_name(GTK_WINDOW(window)));
+  EXPECT_EQ(value("StartupWMClass"), g_get_prgname());
+  EXPECT_EQ(value("StartupWMClass"), gdk_get_program_class());
+  EXPECT_EQ(value("Icon"), identity::kApplicationId);
+  EXPECT_EQ(value("Exec"), identity::kProductName);
 }
 
 }  // namespace
