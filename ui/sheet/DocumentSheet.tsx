@@ -10,7 +10,8 @@ import type { WorkspaceIdentity } from '../company/identity';
 import type { Language } from '../data/settings';
 import type { StoredLine } from '../documents/model';
 import type { DocumentRow } from '../documents/queries';
-import { contactLine, identifiersLine, ratePercent, sheetAmount, unitWord, vatRows } from './sheetText';
+import { ratePercent } from '../common/format';
+import { contactLine, identifiersLine, sheetAmount, unitWord, vatRows } from './sheetText';
 import type { SheetVariant } from './variants';
 
 export interface DocumentSheetProps {
@@ -151,7 +152,7 @@ export function DocumentSheet({
             </div>
             {vat.map((row) => (
               <div key={row.rate}>
-                <dt>{`${en ? 'VAT' : 'TVA'} (${ratePercent(row.rate)}%)${en ? ':' : ' :'}`}</dt>
+                <dt>{`${en ? 'VAT' : 'TVA'} (${ratePercent(row.rate, lang)}%)${en ? ':' : ' :'}`}</dt>
                 <dd>{`${sheetAmount(row.amount)} MAD`}</dd>
               </div>
             ))}
