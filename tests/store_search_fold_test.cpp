@@ -19,7 +19,7 @@ TEST(SearchFold, FoldsCaseAndLatinAccents) {
       {"ÉLECTRICITÉ", "electricite"},
       {"électricité", "electricite"},
       {"Œuvre CŒUR Straße Øre Łódź Ærø", "oeuvre coeur strasse ore lodz aero"},
-      {"ÀÂÄÇÈÊËÎÏÔÖÙÛÜŸ àâäçèêëîïôöùûüÿ", "aaaceeeeiioouuuy aaaceeeeiioouuuy"},
+      {"ÀÂÄÇÈÊËÎÏÔÖÙÛÜŸ àâäçèêëîïôöùûüÿ", "aaaceeeiioouuuy aaaceeeiioouuuy"},
       {"SKU-42_%\\", "sku-42_%\\"},
       // Outside the Latin letters: kept as they are.
       {"× ÷ € 😀 الدار البيضاء Ωμέγα", "× ÷ € 😀 الدار البيضاء Ωμέγα"},
@@ -32,7 +32,7 @@ TEST(SearchFold, FoldsCaseAndLatinAccents) {
 }
 
 TEST(SearchFold, IsAFunctionOfEveryConnection) {
-  TempDir dir;
+  testing::TempDir dir;
   auto opened = Connection::open(dir.path() / "fold.db");
   ASSERT_TRUE(opened.ok());
   sqlite3* db = opened.value()->handle();
