@@ -87,14 +87,15 @@ export function DocumentSheet({
                   <dd>{doc.dueDate}</dd>
                 </div>
               )}
+              {/* A name and a plate need the grid's whole width to stay on one line. */}
               {variant.showsDriver && doc.driverName !== '' && (
-                <div>
+                <div class="is-wide">
                   <dt>{en ? 'Driver' : 'Livreur'}</dt>
                   <dd>{doc.driverPlate ? `${doc.driverName} (${doc.driverPlate})` : doc.driverName}</dd>
                 </div>
               )}
               {variant.showsRepresentative && doc.representativeName !== '' && (
-                <div>
+                <div class="is-wide">
                   <dt>{en ? 'Sales Agent' : 'Agent Commercial'}</dt>
                   <dd>{doc.representativeName}</dd>
                 </div>
