@@ -16,6 +16,7 @@ import {
   deriveDocument,
   documentPosition,
   listDocuments,
+  loadClientOptions,
   loadDocumentForEdit,
   proposeNumber,
   saveDocument,
@@ -139,6 +140,28 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
     ]);
     const loaded = await loadDocumentForEdit(id);
     expect(loaded?.lines.map((stored) => stored.quantity)).toEqual([20]);
+  });
+
+  it('leaves the placeholder clients out of the pickers, except when asked (credit notes)', async () => {
+    await execute(
+      `INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)
+       VALUES ('unknown-client', 'user-1', 'ws-1', 'Client X', 'x@x.ma', ${now}, ${now}),
+              ('c-placeholder', 'user-1', 'ws-1', 'Unknown Client', 'u@x.ma', ${now}, ${now})`,
+    );
+    try {
+      expect((await loadClientOptions(false)).map((client) => client.name)).toEqual([
+        'Bazar du Sud',
+        'Épicerie Atlas',
+      ]);
+      expect((await loadClientOptions(true)).map((client) => client.id)).toEqual([
+        'client-2',
+        'unknown-client',
+        'c-placeholder',
+        'client-1',
+      ]);
+    } finally {
+      await execute("DELETE FROM clients WHERE id IN ('unknown-client', 'c-placeholder')");
+    }
   });
 
   it('writes an edited issue date', async () => {
