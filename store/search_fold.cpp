@@ -47,26 +47,9 @@ int latin_letter_at(std::string_view text, size_t at, uint32_t* code_point) {
   return *code_point >= 0xC0 ? 2 : 0;
 }
 
-void search_fold_function(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-    sqlite3_result_null(context);
-    return;
-  }
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  if (bytes == nullptr) {
-    sqlite3_result_error_nomem(context);
-    return;
-  }
-  const std::string folded =
-      fold_for_search(std::string_view(bytes, static_cast<size_t>(sqlite3_value_bytes(argv[0]))));
-  sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-}
-
-}  // namespace
-
-std::string fold_for_search(std::string_view text) {
-  std::string folded;
-  folded.reserve(text.size());
+// Appends `text` folded to `*out`.
+void fold_into(std::string_view text, std::string* out) {
+  std::string& folded = *out;
   for (size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
@@ -85,6 +68,44 @@ std::string fold_for_search(std::string_view text) {
       ++at;
     }
   }
+}
+
+void search_fold_function(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  if (bytes == nullptr) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  const std::string_view text(bytes, static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+  // A search folds every row of a list at each keystroke: text that folds to itself is handed back as it
+  // is, the rest is folded into one buffer per thread rather than a new string per row.
+  bool unchanged = true;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z')) {
+      unchanged = false;
+      break;
+    }
+  }
+  if (unchanged) {
+    sqlite3_result_value(context, argv[0]);
+    return;
+  }
+  thread_local std::string folded;
+  folded.clear();
+  fold_into(text, &folded);
+  sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+std::string fold_for_search(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  fold_into(text, &folded);
   return folded;
 }
 
