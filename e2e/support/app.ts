@@ -240,9 +240,10 @@ export class App {
   }
 
   /**
-   * Sends `code` and Enter as a keyboard-wedge scanner does: keys through the X server, 8 ms apart, into
-   * the app's window, so the page meets them the way it meets a real scanner's, at whatever pace a busy
-   * machine lets it handle them.
+   * Sends `code` and Enter as a keyboard-wedge scanner does: keys through the X server into the app's
+   * window, a millisecond apart, so the page meets them the way it meets a real scanner's, at whatever pace
+   * a busy machine lets it handle them. (At 8 ms apart, a loaded machine that wakes the sender late now and
+   * then opens gaps over the scanner's limit that no scanner makes.)
    */
   async scan(code: string): Promise<void> {
     const { stdout } = await run('xdotool', [
@@ -255,7 +256,7 @@ export class App {
     const windows = stdout.trim().split('\n');
     const window = windows[windows.length - 1] ?? '';
     await run('xdotool', ['windowfocus', '--sync', window]);
-    await run('xdotool', ['type', '--delay', '8', '--', code]);
+    await run('xdotool', ['type', '--delay', '1', '--', code]);
     await run('xdotool', ['key', 'Return']);
   }
 
