@@ -133,11 +133,11 @@ describe.skipIf(!harnessAvailable())('dashboard reads on the database', () => {
          ('l-3', 'a-1', 'x', 500, 1, 500, 'SKU-A', datetime('now', '-40 days'), datetime('now'), NULL),
          ('l-4', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), NULL),
          -- the same sale retired by four saves of its document, and a sale of a deleted document
-         ('l-5', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
-         ('l-6', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
-         ('l-7', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
-         ('l-8', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
-         ('l-9', 'f-3', 'x', 900, 1, 900, 'SKU-B', datetime('now', '-1 days'), datetime('now'), NULL)`,
+         ('r-5', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
+         ('r-6', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
+         ('r-7', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
+         ('r-8', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
+         ('r-9', 'f-3', 'x', 900, 1, 900, 'SKU-B', datetime('now', '-1 days'), datetime('now'), NULL)`,
     );
     const alerts = await loadStockAlerts();
     expect(alerts.map((alert) => [alert.sku, alert.stock, alert.dailyVelocity, alert.daysRemaining])).toEqual(
