@@ -9,6 +9,7 @@ import type { App } from './support/app';
 import { CloudService } from './support/cloud';
 import { openSection } from './support/page';
 import { signIn, startOn, waitUntil } from './support/signIn';
+import { stockAlerts } from '../ui/dashboard/stockVelocity';
 
 const WORKSPACE = 'ws-atlas-distribution';
 
@@ -59,16 +60,25 @@ describe('the dashboard on the demonstration data', () => {
   it('lists the five newest documents and the products running out', async () => {
     const recent = await app.driver.findElements(By.css('.dashboard-recent-row'));
     expect(recent).toHaveLength(5);
-    const alerts = await app.driver.findElements(By.css('.dashboard-alert-row'));
-    expect(alerts.length).toBeGreaterThan(0);
-    const [first] = app.profile.query<{ sku: string }>(
-      `SELECT sku FROM products WHERE deleted_at IS NULL AND is_active = 1 AND stock <= 0
-         AND sku NOT IN (SELECT sku FROM line_items WHERE created_at >= date('now', '-30 days') AND sku IS NOT NULL)
-       ORDER BY rowid LIMIT 1`,
+    // The alerts the rule gives for what the file holds, soonest empty first: the page shows exactly those.
+    const products = app.profile.query<{ sku: string; designation: string; stock: number }>(
+      `SELECT sku, designation, stock FROM products WHERE deleted_at IS NULL AND is_active = 1 ORDER BY rowid`,
     );
-    if (first !== undefined) {
-      expect(await alerts[0]?.getAttribute('data-alert-sku')).toBe(first.sku);
-    }
+    const sold = app.profile.query<{ sku: string | null; total_qty: number | null }>(
+      `SELECT li.sku, SUM(li.quantity) AS total_qty FROM line_items li JOIN invoices i ON i.id = li.invoice_id
+        WHERE li.created_at >= date('now', '-30 days') AND li.deleted_at IS NULL AND i.deleted_at IS NULL
+        GROUP BY li.sku`,
+    );
+    const expected = stockAlerts(
+      products,
+      sold.map((row) => ({ sku: row.sku, totalQty: row.total_qty })),
+    );
+    expect(expected.some((alert) => alert.stock <= 0)).toBe(true);
+    expect(expected.some((alert) => alert.stock > 0)).toBe(true);
+    const shown = await app.driver.executeScript<string[]>(
+      `return [...document.querySelectorAll('.dashboard-alert-row')].map((row) => row.dataset.alertSku)`,
+    );
+    expect(shown).toEqual(expected.map((alert) => alert.sku));
   });
 
   it("shows the workspace's cheques and bills in the calendar's buckets", async () => {

@@ -106,8 +106,10 @@ describe('an invoice from issue to credit note and print', () => {
     );
     await choose(app, '.doc-line[data-line="0"] .select-button', 'Huile de table 5 L');
     await typeOver(await find(app, '.doc-line[data-line="0"] [data-field="quantity"]'), '10');
-    // A person's keys and a scanner's burst are told apart by their pace: let the typing end first.
+    // A person's keys and a scanner's burst are told apart by their pace: let the typing end first. A
+    // scanner types into the focused field too, so the quantity field is left first.
     await new Promise((r) => setTimeout(r, 200));
+    await app.driver.executeScript('document.activeElement?.blur()');
     await app.scan('SUCRE-1KG');
     await eventually(
       () => lines(app),

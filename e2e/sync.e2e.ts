@@ -85,15 +85,21 @@ describe('first run against the local cloud service', () => {
               (SELECT COUNT(*) FROM workspace_members WHERE role = 'OWNER') AS owners,
               (SELECT COUNT(*) FROM workspaces WHERE last_synced_at IS NOT NULL) AS synced`,
     );
+    // Every cheque and bill the service holds for the workspace has arrived.
+    const [held] = cloud.query<{ instruments: number }>(
+      `SELECT COUNT(*) AS instruments FROM rows
+        WHERE workspace_id = '${WORKSPACE}' AND kind = 'payments' AND deleted = 0
+          AND json_extract(data, '$.method') IN ('CHECK', 'TRAITE')`,
+    );
+    expect(held?.instruments).toBeGreaterThan(20);
     expect(counts[0]).toEqual({
       products: 60,
       clients: 25,
       types: 5,
-      instruments: counts[0]?.instruments,
+      instruments: held?.instruments,
       owners: 1,
       synced: 1,
     });
-    expect(counts[0]?.instruments).toBeGreaterThan(20);
 
     await waitUntil(
       async () =>

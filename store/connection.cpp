@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "store/search_fold.h"
+
 namespace zellivant::store {
 namespace {
 
@@ -25,6 +27,12 @@ Result<sqlite3*> open_confined(const std::filesystem::path& path, int flags) {
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // Every list's search folds case and accents through this function, so every connection has it.
+  if (const int registered = register_search_fold(raw); registered != SQLITE_OK) {
+    Failure failure{sqlite3_errmsg(raw), registered};
+    sqlite3_close_v2(raw);
+    return failure;
+  }
   return raw;
 }
 

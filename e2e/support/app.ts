@@ -3,13 +3,16 @@
 // URL handlers the app sees are the test's alone. WebKitWebDriver hands its environment to the app it
 // launches, which is how the profile reaches the app.
 
-import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { execFile, execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
 
 import { Builder, By, until, type WebDriver } from 'selenium-webdriver';
+
+const run = promisify(execFile);
 
 const APP_ID = 'com.zellivant.desktop';
 export const APP_ORIGIN = 'zellivant://localhost';
@@ -242,18 +245,24 @@ export class App {
   }
 
   /**
-   * Sends `code` and Enter as a keyboard-wedge scanner does, as one burst from the page itself: typed
-   * through WebDriver the gaps between keys depend on how busy the machine is, and a gap over the
-   * scanner's limit would turn the scan into typing.
+   * Sends `code` and Enter as a keyboard-wedge scanner does: keys through the X server into the app's
+   * window, a millisecond apart, so the page meets them the way it meets a real scanner's, at whatever pace
+   * a busy machine lets it handle them. (At 8 ms apart, a loaded machine that wakes the sender late now and
+   * then opens gaps over the scanner's limit that no scanner makes.)
    */
   async scan(code: string): Promise<void> {
-    await this.driver.executeScript(
-      `const target = document.activeElement ?? document.body;
-       for (const key of [...arguments[0], 'Enter']) {
-         target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
-       }`,
-      code,
-    );
+    const { stdout } = await run('xdotool', [
+      'search',
+      '--sync',
+      '--onlyvisible',
+      '--classname',
+      'zellivant',
+    ]);
+    const windows = stdout.trim().split('\n');
+    const window = windows[windows.length - 1] ?? '';
+    await run('xdotool', ['windowfocus', '--sync', window]);
+    await run('xdotool', ['type', '--delay', '1', '--', code]);
+    await run('xdotool', ['key', 'Return']);
   }
 
   /** Sends `{cmd, args}` to the host's bridge from the page, as the page's own code does. */

@@ -1,7 +1,7 @@
 // The local stand-in of the cloud service, started from the build tree on a free port of this machine
 // with its data in a temporary directory.
 
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -40,6 +40,14 @@ export class CloudService {
     }
     const port = readFileSync(portFile, 'utf8').trim();
     return new CloudService(`http://127.0.0.1:${port}`, child, dataDir);
+  }
+
+  /** Rows of a read-only query on the service's own database (its tables: `rows`, `workspaces`, …). */
+  query<T = Record<string, unknown>>(sql: string): T[] {
+    const out = execFileSync('sqlite3', ['-json', '-readonly', join(this.dataDir, 'cloud.db'), sql], {
+      encoding: 'utf8',
+    });
+    return out.trim() === '' ? [] : (JSON.parse(out) as T[]);
   }
 
   async stop(): Promise<void> {

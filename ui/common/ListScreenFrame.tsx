@@ -52,7 +52,7 @@ export function ListScreenFrame<Row>(props: ListScreenFrameProps<Row>): JSX.Elem
     <div class={`${screenClass} ui-screen-list`} data-screen={props.screen}>
       <div class="ui-header">
         <div>
-          <h2 class="ui-title">{props.title}</h2>
+          <h1 class="ui-title section-title">{props.title}</h1>
           <p class="ui-subtitle">{props.subtitle}</p>
         </div>
         <button

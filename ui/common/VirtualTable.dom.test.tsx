@@ -7,7 +7,14 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { OVERSCAN, ROW_HEIGHT, VirtualTable, type VirtualTableProps } from './VirtualTable';
+import {
+  HIGHLIGHT_MS,
+  HIGHLIGHT_SCROLL_DELAY_MS,
+  OVERSCAN,
+  ROW_HEIGHT,
+  VirtualTable,
+  type VirtualTableProps,
+} from './VirtualTable';
 
 interface Item {
   id: string;
@@ -101,19 +108,74 @@ describe('the list table', () => {
     expect(current()?.getAttribute('data-item-id')).toBe('i-0');
   });
 
-  it('brings a highlighted row into view and marks it', async () => {
-    await mount({ highlightIndex: 7_000 });
-    expect(container.querySelector('[data-item-id="i-7000"]')?.classList.contains('is-highlighted')).toBe(
-      true,
-    );
-  });
+  describe('highlighting', () => {
+    // The engine animates a smooth scroll; here it lands at once, and what was asked is kept.
+    let glides: ScrollToOptions[];
+    beforeEach(() => {
+      vi.useFakeTimers();
+      glides = [];
+      vi.spyOn(HTMLElement.prototype, 'scrollTo').mockImplementation(function (
+        this: HTMLElement,
+        options?: ScrollToOptions | number,
+      ) {
+        if (typeof options !== 'object') return;
+        glides.push(options);
+        this.scrollTop = options.top ?? this.scrollTop;
+      });
+    });
+    afterEach(() => {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    });
 
-  it('waits for a highlighted row asked for before the rows were counted', async () => {
-    await mount({ rowCount: 0, highlightIndex: 7_000 });
-    await mount({ highlightIndex: 7_000 });
-    expect(container.querySelector('[data-item-id="i-7000"]')?.classList.contains('is-highlighted')).toBe(
-      true,
-    );
+    const highlighted = () =>
+      [...container.querySelectorAll('tr.is-highlighted')].map((row) => row.getAttribute('data-item-id'));
+    const settle = (ms: number) =>
+      act(() => {
+        vi.advanceTimersByTime(ms);
+      });
+    const glide = async () => {
+      await settle(HIGHLIGHT_SCROLL_DELAY_MS);
+      await act(() => {
+        viewport().dispatchEvent(new Event('scroll'));
+      });
+    };
+
+    it('glides a highlighted row to the middle shortly after, marks it for four seconds, and again on a new request', async () => {
+      await mount({ highlight: { index: 7_000, request: 1 } });
+      await settle(HIGHLIGHT_SCROLL_DELAY_MS - 1);
+      expect(viewport().scrollTop).toBe(0);
+      await glide();
+      expect(viewport().scrollTop).toBeGreaterThan(6_900 * ROW_HEIGHT);
+      expect(glides.map((options) => options.behavior)).toEqual(['smooth']);
+      expect(highlighted()).toEqual(['i-7000']);
+      await settle(HIGHLIGHT_MS);
+      expect(highlighted()).toEqual([]);
+
+      // The same row asked for again is a new request: marked again.
+      await mount({ highlight: { index: 7_000, request: 2 } });
+      await glide();
+      expect(highlighted()).toEqual(['i-7000']);
+      // A re-render of that request is not.
+      await settle(HIGHLIGHT_MS);
+      await mount({ highlight: { index: 7_000, request: 2 } });
+      await glide();
+      expect(highlighted()).toEqual([]);
+    });
+
+    it('waits for a highlighted row asked for before the rows were counted', async () => {
+      await mount({ rowCount: 0, highlight: { index: 7_000, request: 1 } });
+      await mount({ highlight: { index: 7_000, request: 1 } });
+      await glide();
+      expect(highlighted()).toEqual(['i-7000']);
+    });
+
+    it('gives a row the element id it brings, for the current row too', async () => {
+      await mount({ rowAttributes: (item) => ({ 'data-item-id': item.id, id: `row-${item.id}` }) });
+      await press('ArrowDown');
+      expect(table().getAttribute('aria-activedescendant')).toBe('row-i-0');
+      expect(document.getElementById('row-i-0')?.getAttribute('aria-selected')).toBe('true');
+    });
   });
 
   it('holds the place of rows not read yet, and says so when there are none', async () => {

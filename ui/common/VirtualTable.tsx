@@ -5,7 +5,7 @@
 //
 // Screen readers hear the whole table: `aria-rowcount` gives the number of rows, each drawn row its
 // `aria-rowindex`. The keyboard moves a current row (arrows, Page Up/Down, Home, End) that the table
-// keeps in view; Enter opens it. A highlighted row is scrolled to the middle and flashes.
+// keeps in view; Enter opens it. A highlighted row flashes and glides to the middle of the view.
 
 import './table.css';
 
@@ -20,6 +20,8 @@ export const OVERSCAN = 6;
 const UNMEASURED_VIEW_ROWS = 20;
 /** How long a highlighted row stays marked. */
 export const HIGHLIGHT_MS = 4_000;
+/** How long a highlighted row waits before the view glides to it (the screen has settled by then). */
+export const HIGHLIGHT_SCROLL_DELAY_MS = 150;
 
 export interface TableColumn {
   header: string;
@@ -37,7 +39,7 @@ export interface VirtualTableProps<Row> {
   /** The row at `index`, or undefined while it is being fetched. */
   rowAt: (index: number) => Row | undefined;
   rowKey: (row: Row) => string;
-  /** The row's attributes beyond those the table sets (`data-*-id`, a class). */
+  /** The row's attributes beyond those the table sets (`data-*-id`, a class, an element id of its own). */
   rowAttributes?: (row: Row) => Record<string, string>;
   /** The row's cells, one `<td>` per column. */
   renderCells: (row: Row) => ComponentChildren;
@@ -47,8 +49,16 @@ export interface VirtualTableProps<Row> {
   onRangeChange?: (first: number, last: number) => void;
   /** Enter on the current row. */
   onActivate?: (row: Row) => void;
-  /** A row to bring into view and flash (a document named by the palette, for instance). */
-  highlightIndex?: number | null;
+  /**
+   * A row to bring into view and flash (a document named by the palette, for instance). Each new
+   * `request` is carried out once, also for the same row again.
+   */
+  highlight?: HighlightRequest | null;
+}
+
+export interface HighlightRequest {
+  index: number;
+  request: number;
 }
 
 interface View {
@@ -69,7 +79,7 @@ export function VirtualTable<Row>(props: VirtualTableProps<Row>): JSX.Element {
   const head = useRef<HTMLTableSectionElement>(null);
   const [view, setView] = useState<View>({ top: 0, height: 0 });
   const [current, setCurrent] = useState<number | null>(null);
-  const [flashing, setFlashing] = useState<number | null>(null);
+  const [flashing, setFlashing] = useState<HighlightRequest | null>(null);
   const baseId = useId();
 
   // The body's scroll offset and the room it has: the viewport less the sticky heading.
@@ -104,7 +114,7 @@ export function VirtualTable<Row>(props: VirtualTableProps<Row>): JSX.Element {
     if (current !== null && current >= rowCount) setCurrent(rowCount > 0 ? rowCount - 1 : null);
   }, [rowCount, current]);
 
-  /** Scrolls the least needed to show row `index`, or puts it in the middle of the view. */
+  /** Scrolls the least needed to show row `index`, or glides it to the middle of the view. */
   const reveal = (index: number, middle = false) => {
     const element = viewport.current;
     if (element === null) return;
@@ -115,29 +125,30 @@ export function VirtualTable<Row>(props: VirtualTableProps<Row>): JSX.Element {
     if (middle) top = rowTop - Math.max(0, (room - ROW_HEIGHT) / 2);
     else if (rowTop < top) top = rowTop;
     else if (rowTop + ROW_HEIGHT > top + room) top = rowTop + ROW_HEIGHT - room;
-    element.scrollTop = Math.max(0, top);
+    if (middle) element.scrollTo({ top: Math.max(0, top), behavior: 'smooth' });
+    else element.scrollTop = Math.max(0, top);
     measure();
   };
 
   // A highlight may be asked for before the rows are counted (a section opened to show one of its
   // documents): it waits for the row to exist, then moves the view once. Rows arriving later do not.
   const revealed = useRef<number | null>(null);
+  const highlight = props.highlight ?? null;
   useEffect(() => {
-    const index = props.highlightIndex ?? null;
-    if (index === null) {
-      revealed.current = null;
-      return;
-    }
-    if (index < 0 || index >= rowCount || revealed.current === index) return;
-    revealed.current = index;
-    reveal(index, true);
-    setFlashing(index);
-  }, [props.highlightIndex, rowCount]);
+    if (highlight === null || revealed.current === highlight.request) return;
+    if (highlight.index < 0 || highlight.index >= rowCount) return;
+    revealed.current = highlight.request;
+    setFlashing(highlight);
+  }, [highlight?.request, highlight?.index, rowCount]);
 
   useEffect(() => {
     if (flashing === null) return;
+    const glide = setTimeout(() => reveal(flashing.index, true), HIGHLIGHT_SCROLL_DELAY_MS);
     const timer = setTimeout(() => setFlashing(null), HIGHLIGHT_MS);
-    return () => clearTimeout(timer);
+    return () => {
+      clearTimeout(glide);
+      clearTimeout(timer);
+    };
   }, [flashing]);
 
   const move = (to: number) => {
@@ -171,11 +182,15 @@ export function VirtualTable<Row>(props: VirtualTableProps<Row>): JSX.Element {
     step();
   };
 
-  const rowId = (index: number) => `${baseId}-row-${index}`;
+  // A row may bring an id of its own (a document's row is found by its number); the others get one.
+  const rowId = (index: number) => {
+    const row = props.rowAt(index);
+    return (row === undefined ? undefined : props.rowAttributes?.(row).id) ?? `${baseId}-row-${index}`;
+  };
   const drawn: JSX.Element[] = [];
   for (let index = first; index <= last; index++) {
     const row = props.rowAt(index);
-    const classes = [index === current ? 'is-current' : '', index === flashing ? 'is-highlighted' : '']
+    const classes = [index === current ? 'is-current' : '', index === flashing?.index ? 'is-highlighted' : '']
       .filter(Boolean)
       .join(' ');
     if (row === undefined) {

@@ -1,6 +1,7 @@
 // Texts the screens share for numbers and missing values. Rates are stored as fractions (0.05 is 5 %);
 // amounts are in dirhams and go through the one money formatter. A missing number reads as 0.
 
+import type { Language } from '../data/settings';
 import { formatAmount } from './money';
 
 /** Shown in place of an empty contact, city or compliance number. */
@@ -20,4 +21,15 @@ export function percentText(rate: number | null, decimals: 0 | 1): string {
  */
 export function madText(amount: number | null, currency: 'after' | 'before' = 'after'): string {
   return formatAmount(amount, { figure: 'plain', currency });
+}
+
+/** A figure with at most `decimals` decimals, written as the language writes it: 0.4 → "0,4" in French. */
+export function decimalText(value: number, decimals: number, lang: Language): string {
+  const text = String(Number(value.toFixed(decimals)));
+  return lang === 'fr' ? text.replace('.', ',') : text;
+}
+
+/** A VAT rate (a fraction) as the percentage printed beside it: 0.2 → "20", 0.055 → "5,5" in French. */
+export function ratePercent(rate: number, lang: Language): string {
+  return decimalText(rate * 100, 2, lang);
 }

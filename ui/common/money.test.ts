@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import {
   commission,
   documentTotals,
+  vatGroups,
   formatAmount,
   formatMoney,
   fromCentimes,
@@ -62,6 +63,17 @@ describe('document totals', () => {
       { quantity: 2, unitPrice: '', vatRate: 0.2 },
     ]);
     expect(totals).toEqual({ subtotal: 48750, tax: 9000, total: 57750 });
+  });
+
+  it("rounds the VAT once per rate, on the sum of that rate's lines", () => {
+    const lines = [0.2, 0.2, 0.2, 0.14, 0.14].map((vatRate) => ({ quantity: 1, unitPrice: 0.13, vatRate }));
+    // Per line 0.026 rounds to 0.03 three times (0.09); per rate 0.078 rounds to 0.08 once.
+    expect(documentTotals(lines.slice(0, 3))).toEqual({ subtotal: 39, tax: 8, total: 47 });
+    expect(vatGroups(lines.map((line) => ({ amount: 13, vatRate: line.vatRate })))).toEqual([
+      { rate: 0.14, base: 26, vat: 4 },
+      { rate: 0.2, base: 39, vat: 8 },
+    ]);
+    expect(documentTotals(lines)).toEqual({ subtotal: 65, tax: 12, total: 77 });
   });
 
   it('keeps credit notes negative and symmetric', () => {

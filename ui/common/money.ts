@@ -52,19 +52,36 @@ export function lineAmount(line: Pick<PricedLine, 'quantity' | 'unitPrice'>): Ce
   return multiply(toCentimes(line.unitPrice === '' ? 0 : line.unitPrice), line.quantity);
 }
 
+/** The lines of one VAT rate: their amounts before tax summed, and the VAT on that sum. */
+export interface VatGroup {
+  /** A fraction: 0.2 for 20 %. */
+  rate: number;
+  base: Centimes;
+  vat: Centimes;
+}
+
 /**
- * The totals of a set of lines: the sum of the line amounts, the VAT of each line at its own rate rounded
- * per line, and their sum. Every figure is a whole number of centimes, so the total always equals the
- * subtotal plus the tax exactly as printed.
+ * The VAT of a set of lines by rate, in increasing rate: each rate's VAT is worked on the sum of its
+ * lines' amounts and rounded once to the centime (one rounding per rate, not per line), as European
+ * electronic invoicing reckons it.
+ */
+export function vatGroups(lines: readonly { amount: Centimes; vatRate: number }[]): VatGroup[] {
+  const bases = new Map<number, Centimes>();
+  for (const line of lines) bases.set(line.vatRate, (bases.get(line.vatRate) ?? 0) + line.amount);
+  return [...bases.entries()]
+    .sort(([a], [b]) => a - b)
+    .map(([rate, base]) => ({ rate, base, vat: multiply(base, rate) }));
+}
+
+/**
+ * The totals of a set of lines: the sum of the line amounts, the VAT of each rate on its lines' sum, and
+ * their sum. Every figure is a whole number of centimes, so the total always equals the subtotal plus the
+ * tax exactly as printed.
  */
 export function documentTotals(lines: readonly PricedLine[]): Totals {
-  let subtotal = 0;
-  let tax = 0;
-  for (const line of lines) {
-    const amount = lineAmount(line);
-    subtotal += amount;
-    tax += multiply(amount, line.vatRate);
-  }
+  const amounts = lines.map((line) => ({ amount: lineAmount(line), vatRate: line.vatRate }));
+  const subtotal = amounts.reduce((sum, line) => sum + line.amount, 0);
+  const tax = vatGroups(amounts).reduce((sum, group) => sum + group.vat, 0);
   return { subtotal, tax, total: subtotal + tax };
 }
 

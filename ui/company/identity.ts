@@ -66,11 +66,15 @@ export async function loadIdentity(workspaceId: string): Promise<WorkspaceIdenti
 }
 
 /**
- * The identity printed on documents: that of the first workspace row of the file (documents carry their
- * own workspace, but the printed sheet names one issuer). Empty when there is no row.
+ * The identity printed on documents: that of the active workspace `workspaceId`, so that each company of a
+ * file prints as itself; the first workspace row when the active one has none yet (the placeholder
+ * workspace before the first sign-in). Empty when there is no row.
  */
-export async function loadPrintIdentity(): Promise<WorkspaceIdentity> {
-  const [row] = await select<Record<string, unknown>>(`${IDENTITY_SELECT} LIMIT 1`);
+export async function loadPrintIdentity(workspaceId: string): Promise<WorkspaceIdentity> {
+  const [row] = await select<Record<string, unknown>>(
+    `${IDENTITY_SELECT} ORDER BY id = $1 DESC, rowid ASC LIMIT 1`,
+    [workspaceId],
+  );
   return row === undefined ? EMPTY_IDENTITY : toIdentity(row);
 }
 

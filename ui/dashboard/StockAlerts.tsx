@@ -4,6 +4,7 @@
 import { TriangleAlert } from 'lucide-preact';
 import type { JSX } from 'preact';
 
+import { decimalText } from '../common/format';
 import { useLanguage } from '../i18n/language';
 import type { StockAlert } from './stockVelocity';
 import { DASHBOARD_TEXTS } from './texts';
@@ -35,7 +36,9 @@ export function StockAlerts(props: { alerts: readonly StockAlert[] }): JSX.Eleme
                   {alert.stock}
                   {texts.inStock}
                 </span>
-                <span class="dashboard-alert-days">{texts.depletesIn(String(alert.daysRemaining))}</span>
+                <span class="dashboard-alert-days">
+                  {texts.depletesIn(decimalText(alert.daysRemaining, 1, lang))}
+                </span>
               </span>
             )}
           </li>

@@ -2,6 +2,7 @@
 // moment that stays put while the calendar is open; the count and amount of each bucket; whether an
 // instrument carries what a deposit needs (number, bank, drawer); and the rows a bucket and a search show.
 
+import { foldForSearch } from '../data/like';
 import { type Centimes, toCentimes } from '../common/money';
 import { dueDateInstant, matchesSearch, type PortfolioPayment } from '../payments/model';
 
@@ -121,7 +122,7 @@ export function visibleRows<P extends CalendarPayment>(
   bucketed: readonly Bucketed<P>[],
   filter: CalendarFilter,
 ): P[] {
-  const search = filter.search.trim().toLowerCase();
+  const search = foldForSearch(filter.search.trim());
   const shown: P[] = [];
   for (const { payment, bucket } of bucketed) {
     if (filter.bucket !== null && bucket !== filter.bucket) continue;

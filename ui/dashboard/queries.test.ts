@@ -117,7 +117,7 @@ describe.skipIf(!harnessAvailable())('dashboard reads on the database', () => {
     expect((await loadHistories()).payments).toEqual([2, 1]);
   });
 
-  it('reckons the stock alerts from the last 30 days of lines of every document, deleted lines too', async () => {
+  it('reckons the stock alerts from the last 30 days of lines of live documents, retired lines left out', async () => {
     await execute(
       `INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, stock, is_active, created_at, updated_at, deleted_at) VALUES
          ('pr-a', 'ws-1', 'SKU-A', 'Huile 5 L', 1, 5, 1, datetime('now'), datetime('now'), NULL),
@@ -127,11 +127,17 @@ describe.skipIf(!harnessAvailable())('dashboard reads on the database', () => {
          ('pr-e', 'ws-1', 'SKU-E', 'Deleted', 1, 0, 1, datetime('now'), datetime('now'), datetime('now'))`,
     );
     await execute(
-      `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, created_at, updated_at) VALUES
-         ('l-1', 'f-3', 'x', 40, 1, 40, 'SKU-A', datetime('now', '-2 days'), datetime('now')),
-         ('l-2', 'b-1', 'x', 20, 1, 20, 'SKU-A', datetime('now', '-29 days'), datetime('now')),
-         ('l-3', 'a-1', 'x', 500, 1, 500, 'SKU-A', datetime('now', '-40 days'), datetime('now')),
-         ('l-4', 'f-1', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'))`,
+      `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, created_at, updated_at, deleted_at) VALUES
+         ('l-1', 'f-1', 'x', 40, 1, 40, 'SKU-A', datetime('now', '-2 days'), datetime('now'), NULL),
+         ('l-2', 'a-1', 'x', 20, 1, 20, 'SKU-A', datetime('now', '-29 days'), datetime('now'), NULL),
+         ('l-3', 'a-1', 'x', 500, 1, 500, 'SKU-A', datetime('now', '-40 days'), datetime('now'), NULL),
+         ('l-4', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), NULL),
+         -- the same sale retired by four saves of its document, and a sale of a deleted document
+         ('r-5', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
+         ('r-6', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
+         ('r-7', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
+         ('r-8', 'f-2', 'x', 60, 1, 60, 'SKU-B', datetime('now', '-1 days'), datetime('now'), datetime('now')),
+         ('r-9', 'f-3', 'x', 900, 1, 900, 'SKU-B', datetime('now', '-1 days'), datetime('now'), NULL)`,
     );
     const alerts = await loadStockAlerts();
     expect(alerts.map((alert) => [alert.sku, alert.stock, alert.dailyVelocity, alert.daysRemaining])).toEqual(

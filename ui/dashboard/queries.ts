@@ -116,17 +116,20 @@ export async function loadDashboardData(workspaceId: string): Promise<DashboardD
 }
 
 /**
- * The products running out: sales of every document's lines of the last 30 days (deleted documents and
- * lines too) against the stock of the active catalogue, in catalogue order before sorting. The database
- * hands over only the products that may be listed (a margin of a day over the horizon, so rounding never
- * hides one), not the whole catalogue; `stockAlerts` makes the call on each.
+ * The products running out: the last 30 days of lines of every live document against the stock of the
+ * active catalogue, in catalogue order before sorting. Lines an edit retired and lines of deleted documents
+ * are no sales: counting them would multiply a document's quantities by the number of times it was saved.
+ * The database hands over only the products that may be listed (a margin of a day over the horizon, so
+ * rounding never hides one), not the whole catalogue; `stockAlerts` makes the call on each.
  */
 export async function loadStockAlerts(): Promise<StockAlert[]> {
   const candidates = await select<Row>(
     `WITH sold AS (
-       SELECT sku, SUM(quantity) AS total_qty FROM line_items
-        WHERE created_at >= date('now', $1) AND sku IS NOT NULL AND sku <> ''
-        GROUP BY sku)
+       SELECT li.sku, SUM(li.quantity) AS total_qty
+         FROM line_items li JOIN invoices i ON i.id = li.invoice_id
+        WHERE li.created_at >= date('now', $1) AND li.deleted_at IS NULL AND i.deleted_at IS NULL
+          AND li.sku IS NOT NULL AND li.sku <> ''
+        GROUP BY li.sku)
      SELECT p.sku, p.designation, p.stock, s.total_qty
        FROM products p LEFT JOIN sold s ON s.sku = p.sku
       WHERE p.deleted_at IS NULL AND p.is_active = 1

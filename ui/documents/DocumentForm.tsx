@@ -7,9 +7,10 @@ import { ArrowLeft, X } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 
-import { commission, formatMoney, fromCentimes } from '../common/money';
+import { commission, formatMoney, fromCentimes, lineAmount, vatGroups } from '../common/money';
 import type { Columns } from '../data/tracked';
 import { useLanguage } from '../i18n/language';
+import { instrumentsDisagree, type InvoiceInstruments, loadInvoiceInstruments } from '../payments/model';
 import { useScanTarget } from '../shell/scanTargets';
 import { DatePicker } from '../widgets/DatePicker';
 import { SearchableSelect, type SelectOption } from '../widgets/SearchableSelect';
@@ -39,6 +40,7 @@ import {
   type RepresentativeOption,
   saveDocument,
 } from './queries';
+import { DOCUMENT_TYPES } from './types';
 
 /** How long the lines rest before their prices are checked. */
 export const PRICE_WATCH_DELAY_MS = 150;
@@ -99,6 +101,7 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
   const [banner, setBanner] = useState('');
   const [saving, setSaving] = useState(false);
   const [anomalies, setAnomalies] = useState<ReadonlyMap<number, PriceAnomaly>>(new Map());
+  const [instruments, setInstruments] = useState<InvoiceInstruments | null>(null);
   const { issueDate, dueDate } = props.dates;
   const setDates = (change: Partial<FormDates>) => props.onDatesChange({ ...props.dates, ...change });
 
@@ -141,6 +144,12 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
       setRateText(percentText(row.commissionRate));
       props.onDatesChange({ issueDate: row.issueDate, dueDate: row.dueDate || issueDate });
       setLines(editLines(document.lines, loaded.catalogue));
+      if (DOCUMENT_TYPES[descriptor.type].paymentsFollowTotal) {
+        loadInvoiceInstruments(props.editingId).then(
+          (found) => live && setInstruments(found),
+          (failure: unknown) => console.error("Failed to load the invoice's cheques and bills:", failure),
+        );
+      }
     })();
     return () => {
       live = false;
@@ -191,6 +200,7 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
   }, [lines, clientId, descriptor.priceWatch]);
 
   const totals = linesTotals(lines);
+  const vat = vatGroups(lines.map((line) => ({ amount: lineAmount(line), vatRate: line.vatRate })));
   const rate = typedRate(rateText);
   const commissionAmount = commission(totals.subtotal, rate);
 
@@ -455,10 +465,14 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
             <dt>{texts.subtotalLabel}</dt>
             <dd data-total="subtotal">{money(totals.subtotal)}</dd>
           </div>
-          <div>
-            <dt>{texts.vatLabel}</dt>
-            <dd data-total="tax">{money(totals.tax)}</dd>
-          </div>
+          {vat.map((group) => (
+            <div key={group.rate}>
+              <dt>{texts.vatLabel(group.rate)}</dt>
+              <dd data-total="tax" data-vat-rate={group.rate}>
+                {money(group.vat)}
+              </dd>
+            </div>
+          ))}
           {hasRepresentative && commercialId !== '' && (
             <div>
               <dt>{`${t.labelCommissionExpected || 'Expected Commission'}:`}</dt>
@@ -471,6 +485,14 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
           </div>
         </dl>
       </div>
+
+      {instrumentsDisagree(instruments, totals.total) && (
+        <p class="doc-banner is-warning" role="status" data-note="instruments">
+          {lang === 'fr'
+            ? `Les chèques et effets de cette facture (${money(instruments?.sum ?? 0)}) ne correspondent plus à son total (${money(totals.total)}) ; l'enregistrement ne les modifie pas.`
+            : `This invoice's cheques and bills (${money(instruments?.sum ?? 0)}) no longer add up to its total (${money(totals.total)}); saving leaves them unchanged.`}
+        </p>
+      )}
 
       <div class="doc-form-actions">
         <button type="button" class="widget-button" onClick={props.onClose}>

@@ -11,6 +11,7 @@ import { EMPTY_IDENTITY, loadPrintIdentity, type WorkspaceIdentity } from '../co
 import { ListScreenFrame } from '../common/ListScreenFrame';
 import { formatAmount } from '../common/money';
 import { useWindowedList, type WindowedSource } from '../common/useWindowedList';
+import type { HighlightRequest } from '../common/VirtualTable';
 import { errorText } from '../data/invoke';
 import { cloudBaseUrl, openExternally } from '../data/opener';
 import { businessDate, businessDateInDays } from '../data/time';
@@ -114,23 +115,29 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
   } | null>(null);
   const [viewed, setViewed] = useState<Viewed | null>(null);
   const [identity, setIdentity] = useState<WorkspaceIdentity>(EMPTY_IDENTITY);
-  const [highlightIndex, setHighlightIndex] = useState<number | null>(null);
+  const [highlight, setHighlight] = useState<HighlightRequest | null>(null);
 
   // The issuer printed on the sheets, read once per visit of the screen.
   useEffect(() => {
     if (descriptor.sheet === null) return;
-    loadPrintIdentity().then(setIdentity, (failure: unknown) =>
+    loadPrintIdentity(inputs.workspaceId).then(setIdentity, (failure: unknown) =>
       console.error('Failed to load the workspace identity:', failure),
     );
-  }, [descriptor.sheet]);
+  }, [descriptor.sheet, inputs.workspaceId]);
 
   const openCreation = useCallback(() => setForm({ editingId: null }), []);
 
   // Arrival with the request to open the creation form, or with a document to show.
-  const [highlightRequest, setHighlightRequest] = useState<{ number: string } | null>(null);
+  // Each request counts, also the same number asked for again while the list is open.
+  const [highlightRequest, setHighlightRequest] = useState<{ number: string; request: number } | null>(null);
   useSectionIntent(inputs, (intent) => {
     if (intent.kind === 'createDocument') openCreation();
-    if (intent.kind === 'highlightDocument') setHighlightRequest({ number: intent.documentNumber });
+    if (intent.kind === 'highlightDocument') {
+      setHighlightRequest((previous) => ({
+        number: intent.documentNumber,
+        request: (previous?.request ?? 0) + 1,
+      }));
+    }
   });
 
   // A document to show: the table scrolls to its place in the list and marks it for a while.
@@ -139,7 +146,7 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
     let live = true;
     documentPosition({ type: descriptor.type, filter }, highlightRequest.number).then(
       (position) => {
-        if (live) setHighlightIndex(position);
+        if (live && position !== null) setHighlight({ index: position, request: highlightRequest.request });
       },
       (failure: unknown) => console.error('Failed to find the document in the list:', failure),
     );
@@ -345,7 +352,7 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
         rowCount: list.rowCount,
         rowAt: list.rowAt,
         onRangeChange: list.onRangeChange,
-        highlightIndex,
+        highlight,
         columns: descriptor.driverColumn
           ? [
               { header: columns.number, width: '16%' },
@@ -365,7 +372,7 @@ function DocumentsSection({ descriptor, inputs }: { descriptor: DocumentDescript
               { header: columns.actions, width: '10%' },
             ],
         rowKey: (row) => row.id,
-        rowAttributes: (row) => ({ 'data-document': row.number }),
+        rowAttributes: (row) => ({ 'data-document': row.number, id: `invoice-row-${row.number}` }),
         onActivate: (row) => void view(row),
         renderCells: (row) => (
           <>

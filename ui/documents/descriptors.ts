@@ -1,6 +1,7 @@
 // One descriptor per kind of document: its texts and what its screen shows beyond the shared list, form
 // and sheet. The list, the form and the sheet read a descriptor; a new kind of document adds one here.
 
+import { ratePercent } from '../common/format';
 import type { Language } from '../data/settings';
 import type { Dictionary } from '../i18n/language';
 import {
@@ -67,7 +68,8 @@ export interface DocumentTexts {
   notesLabel: string;
   notesPlaceholder: string;
   subtotalLabel: string;
-  vatLabel: string;
+  /** The totals' VAT row of one rate (a fraction). */
+  vatLabel: (rate: number) => string;
   totalLabel: string;
   cancelLabel: string;
   submitLabel: (editing: boolean) => string;
@@ -214,7 +216,7 @@ export const INVOICE_DESCRIPTOR: DocumentDescriptor = {
     notesLabel: 'Notes / Remarks',
     notesPlaceholder: 'e.g. Paiement à la livraison...',
     subtotalLabel: 'Subtotal HT:',
-    vatLabel: 'TVA (20% average):',
+    vatLabel: (rate) => `TVA (${ratePercent(rate, lang)}%):`,
     totalLabel: 'TOTAL TTC:',
     cancelLabel: t.cancelLabel,
     submitLabel: (editing) => (editing ? t.saveChanges : t.saveOfflineInvoice),
@@ -306,7 +308,8 @@ export const CREDIT_NOTE_DESCRIPTOR: DocumentDescriptor = {
       "e.g. Motif d'avoir: retour de marchandise endommagée...",
     ),
     subtotalLabel: pick(lang, 'Sous-total HT :', 'Subtotal HT:'),
-    vatLabel: pick(lang, 'TVA (20% en moyenne) :', 'TVA (20% average):'),
+    vatLabel: (rate: number) =>
+      pick(lang, `TVA (${ratePercent(rate, lang)}%) :`, `VAT (${ratePercent(rate, lang)}%):`),
     totalLabel: pick(lang, 'TOTAL TTC :', 'TOTAL TTC:'),
     cancelLabel: pick(lang, 'Annuler', 'Cancel'),
     submitLabel: () => pick(lang, "Enregistrer l'Avoir", 'Save Credit Note'),
@@ -354,7 +357,8 @@ const chainTexts = (lang: Language, t: Dictionary) => ({
   issueDateLabel: pick(lang, "Date d'émission", 'Issue Date'),
   dueDateLabel: pick(lang, "Date d'échéance", 'Due Date'),
   subtotalLabel: pick(lang, 'Sous-total HT :', 'Subtotal HT:'),
-  vatLabel: pick(lang, 'TVA (20% en moyenne) :', 'TVA (20% average):'),
+  vatLabel: (rate: number) =>
+    pick(lang, `TVA (${ratePercent(rate, lang)}%) :`, `VAT (${ratePercent(rate, lang)}%):`),
   totalLabel: pick(lang, 'TOTAL TTC :', 'TOTAL TTC:'),
   cancelLabel: pick(lang, 'Annuler', 'Cancel'),
   deleteTitle: DELETE_TITLE(lang),
@@ -376,7 +380,7 @@ const chainColumns = (lang: Language, t: Dictionary, frNumber: string, enNumber:
         actions: 'Actions',
       }
     : {
-        number: t.invoiceNumber || enNumber,
+        number: enNumber,
         client: t.billTo || 'Client',
         issueDate: t.issueDate || 'Issue Date',
         amount: t.totalTTC || 'Amount',

@@ -8,14 +8,19 @@ import {
   blankLine,
   type CatalogueProduct,
   type DocumentLine,
+  creditNoteAllowed,
   draftProblem,
+  editLines,
+  LINE_WITHOUT_PRODUCT_TEXT,
   lineFromProduct,
   linesTotals,
   mergeScan,
   nextInvoiceStatus,
   numberAfter,
   priceAnomaly,
+  type StoredLine,
 } from './model';
+import { invoiceMailDraft, invoiceOnlineUrl, invoicePdfUrl } from './links';
 
 const line = (quantity: number, unitPrice: number | '', vatRate: number, productId = 'p'): DocumentLine => ({
   ...blankLine(),
@@ -230,5 +235,63 @@ describe('numbers and statuses', () => {
       'DRAFT',
       'DRAFT',
     ]);
+  });
+});
+
+describe('opening a saved document for editing', () => {
+  const stored = (sku: string, vatRate: number | null, unit = ''): StoredLine => ({
+    description: sku,
+    quantity: 2,
+    unitPrice: 10,
+    amount: 20,
+    sku,
+    unit,
+    vatRate,
+    notes: '',
+  });
+
+  it("finds each line's product by SKU, keeps 0 % VAT, and an unknown SKU blocks the save", () => {
+    const catalogue = [product('a'), product('b'), product('a2', { sku: 'SKU-a' })];
+    const lines = editLines(
+      [stored('SKU-a', 0, 'kg'), stored('SKU-b', null), stored('GONE', 0.2)],
+      catalogue,
+    );
+    expect(lines.map((line) => [line.productId, line.vatRate, line.unit])).toEqual([
+      ['a', 0, 'kg'],
+      ['b', 0.2, 'pièce'],
+      ['', 0.2, 'pièce'],
+    ]);
+    expect(draftProblem({ clientId: 'c', lines })).toBe(LINE_WITHOUT_PRODUCT_TEXT);
+    expect(editLines([], catalogue)).toEqual([blankLine()]);
+  });
+
+  it('offers a credit note only from a sent or paid invoice', () => {
+    expect(['DRAFT', 'SENT', 'PAID', 'PARTIALLY_PAID'].map(creditNoteAllowed)).toEqual([
+      false,
+      true,
+      true,
+      false,
+    ]);
+  });
+});
+
+describe('the addresses an invoice hands to the desktop', () => {
+  it('names the invoice and the workspace, encoded', () => {
+    expect(invoiceOnlineUrl('https://cloud.example', 'inv 1', 'ws/1')).toBe(
+      'https://cloud.example/invoices/inv%201?workspaceId=ws%2F1',
+    );
+    expect(invoicePdfUrl('https://cloud.example', 'inv-1', 'ws-1')).toBe(
+      'https://cloud.example/api/invoices/inv-1/pdf?workspaceId=ws-1',
+    );
+    const mail = invoiceMailDraft(
+      ' achat@baraka.ma ',
+      'FAC-2026-0001',
+      'https://cloud.example/invoices/inv-1',
+      'fr',
+    );
+    expect(mail.startsWith('mailto:achat@baraka.ma?subject=Facture%20FAC-2026-0001&body=')).toBe(true);
+    expect(decodeURIComponent(mail.split('body=')[1] ?? '')).toContain(
+      'Consultez-la en ligne : https://cloud.example/invoices/inv-1',
+    );
   });
 });

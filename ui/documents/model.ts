@@ -18,6 +18,7 @@ import {
   toCentimes,
   type Totals,
 } from '../common/money';
+import { followingInstrumentStatement } from '../payments/model';
 import { DOCUMENT_TYPES, type DocumentTypeCode } from './types';
 
 /** The unit a line takes when its product names none. */
@@ -187,6 +188,7 @@ export function saveStatements(
   const common: Columns = {
     invoice_number: draft.number,
     client_id: draft.clientId,
+    issue_date: draft.issueDate,
     due_date: draft.dueDate,
     ...amountColumns(totals),
     ...draft.extraColumns,
@@ -197,11 +199,7 @@ export function saveStatements(
     const documentId = target.editing;
     const statements = [updateStatement('invoices', documentId, common)];
     if (DOCUMENT_TYPES[draft.type].paymentsFollowTotal) {
-      statements.push({
-        query: `UPDATE payments SET amount = $1, is_dirty = 1, updated_at = datetime('now')
-                 WHERE invoice_id = $2 AND method IN ('CHECK', 'TRAITE')`,
-        values: [stored(totals.total), documentId],
-      });
+      statements.push(followingInstrumentStatement(documentId, stored(totals.total)));
     }
     statements.push(retireLinesStatement(documentId), ...lineInserts(documentId, draft.lines, nextLineId));
     return { documentId, statements };
@@ -215,7 +213,6 @@ export function saveStatements(
       document_type: draft.type,
       title,
       description,
-      issue_date: draft.issueDate,
       currency: 'MAD',
       status: 'DRAFT',
       payment_status: 'PENDING',

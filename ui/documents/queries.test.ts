@@ -7,6 +7,7 @@ import { createIds } from '../data/ids';
 import { execute, select } from '../data/sql';
 import { clearDocuments, line, startWithWorkspace } from '../testing/documentFixtures';
 import { type Harness, harnessAvailable } from '../testing/harness';
+import { instrumentsDisagree, loadInvoiceInstruments } from '../payments/model';
 import { CREDIT_NOTE_FROM_INVOICE, type DocumentDraft } from './model';
 import {
   checkPriceAnomaly,
@@ -15,6 +16,7 @@ import {
   deriveDocument,
   documentPosition,
   listDocuments,
+  loadClientOptions,
   loadDocumentForEdit,
   proposeNumber,
   saveDocument,
@@ -140,6 +142,69 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
     expect(loaded?.lines.map((stored) => stored.quantity)).toEqual([20]);
   });
 
+  it('leaves the placeholder clients out of the pickers, except when asked (credit notes)', async () => {
+    await execute(
+      `INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)
+       VALUES ('unknown-client', 'user-1', 'ws-1', 'Client X', 'x@x.ma', ${now}, ${now}),
+              ('c-placeholder', 'user-1', 'ws-1', 'Unknown Client', 'u@x.ma', ${now}, ${now})`,
+    );
+    try {
+      expect((await loadClientOptions(false)).map((client) => client.name)).toEqual([
+        'Bazar du Sud',
+        'Épicerie Atlas',
+      ]);
+      expect((await loadClientOptions(true)).map((client) => client.id)).toEqual([
+        'client-2',
+        'unknown-client',
+        'c-placeholder',
+        'client-1',
+      ]);
+    } finally {
+      await execute("DELETE FROM clients WHERE id IN ('unknown-client', 'c-placeholder')");
+    }
+  });
+
+  it('writes an edited issue date', async () => {
+    const { documentId } = await saveDocument(draft(), null);
+    const id = documentId as string;
+    expect((await saveDocument(draft({ issueDate: '2027-02-10' }), id)).ok).toBe(true);
+    expect(await header(id)).toMatchObject({ issue_date: '2027-02-10', due_date: '2027-01-19' });
+  });
+
+  // The edit below raises the total from 577.50 to 960.00.
+  it.each([
+    ['a lone cheque held without details follows the total', [{}], [960], false],
+    ['a lone bill held with a NULL place follows it too', [{ method: 'TRAITE' }], [960], false],
+    ['two cheques keep their partial amounts', [{ amount: 300 }, { amount: 277.5 }], [300, 277.5], true],
+    ['a cheque with its number entered keeps its amount', [{ number: 'CHQ-1' }], [577.5], true],
+    ['a cheque handed to the bank keeps its amount', [{ place: 'REMIS_ENCAISSEMENT' }], [577.5], true],
+  ])('%s', async (_case, instruments, amounts, disagree) => {
+    const { documentId } = await saveDocument(draft(), null);
+    const id = documentId as string;
+    for (const [index, instrument] of (
+      instruments as { amount?: number; method?: string; number?: string; place?: string }[]
+    ).entries()) {
+      await execute(
+        `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, cheque_number,
+                               deposit_status, is_dirty, created_at, updated_at)
+         VALUES ($1, $2, 'client-1', 'user-1', 'ws-1', $3, $4, $5, $6, 0, ${now}, ${now})`,
+        [
+          `pay-${index}`,
+          id,
+          instrument.amount ?? 577.5,
+          instrument.method ?? 'CHECK',
+          instrument.number ?? null,
+          instrument.place ?? null,
+        ],
+      );
+    }
+    expect((await saveDocument(draft({ lines: [line('A', 20, 40)] }), id)).ok).toBe(true);
+    const stored = await select<Row>('SELECT amount, is_dirty FROM payments ORDER BY id');
+    expect(stored.map((row) => row.amount)).toEqual(amounts);
+    expect(stored.every((row) => row.is_dirty === (disagree ? 0 : 1))).toBe(true);
+    expect(instrumentsDisagree(await loadInvoiceInstruments(id), 96_000)).toBe(disagree);
+  });
+
   it('leaves the old document intact when a line of the edit cannot be written', async () => {
     const { documentId } = await saveDocument(draft(), null);
     const id = documentId as string;
@@ -249,7 +314,7 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
     expect(await proposeNumber('FACTURE', new Date(2028, 5, 1))).toBe('FAC-2028-0001');
   });
 
-  it('lists newest first with search on number or client, ignoring case, and finds a row position', async () => {
+  it('lists newest first with search on number or client, ignoring case and accents, and finds a row position', async () => {
     await addDocument('inv-1', 'FAC-2027-0001', { created: '2027-01-01 09:00:00' });
     await addDocument('inv-2', 'FAC-2027-0002', { created: '2027-01-02 09:00:00', client: 'client-2' });
     await addDocument('inv-3', 'FAC-2027-0003', { created: '2027-01-03 09:00:00' });
@@ -267,6 +332,10 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
     expect(await numbers('ATLAS')).toEqual(['FAC-2027-5%', 'FAC-2027-0003', 'FAC-2027-0001']);
     expect(await numbers('fac-2027-000')).toEqual(['FAC-2027-0003', 'FAC-2027-0002', 'FAC-2027-0001']);
     expect(await numbers('5%')).toEqual(['FAC-2027-5%']);
+    // The client is "Épicerie Atlas": typed without its accent, in capitals, or as written.
+    for (const typed of ['epicerie', 'ÉPICERIE', 'épicerie', 'EPICERIE ATLAS']) {
+      expect(await countDocuments({ type: 'FACTURE', filter: typed })).toBe(3);
+    }
     expect(await countDocuments({ type: 'FACTURE', filter: 'atlas' })).toBe(3);
     expect((await listDocuments({ type: 'FACTURE', filter: '' }, 1, 2)).map((row) => row.number)).toEqual([
       'FAC-2027-0003',

@@ -5,6 +5,7 @@
 
 import { numberColumn, optionalNumberColumn, textColumn } from '../data/columns';
 import { type Ids, ids as systemIds } from '../data/ids';
+import { containsPattern, foldedContains } from '../data/like';
 import { select, transaction } from '../data/sql';
 import { businessYear } from '../data/time';
 import { ownerColumns, updateStatement } from '../data/tracked';
@@ -234,14 +235,9 @@ function countFrom(query: ListQuery): string {
   return `FROM invoices i ${LIST_WHERE}${searchClause(query)}`;
 }
 
-/** A LIKE pattern for `text` anywhere, its "%", "_" and "\" taken literally (with ESCAPE '\'). */
-function containsPattern(text: string): string {
-  return `%${text.replace(/[\\%_]/g, (character) => `\\${character}`)}%`;
-}
-
 export interface ListQuery {
   type: DocumentTypeCode;
-  /** The search text: rows whose number or client name contains it, ignoring case. */
+  /** The search text: rows whose number or client name contains it, ignoring case and accents. */
   filter: string;
   /** Also match the driver's name (the delivery notes' list). */
   searchDriver?: boolean;
@@ -249,10 +245,10 @@ export interface ListQuery {
 
 function searchClause({ filter, searchDriver = false }: ListQuery): string {
   if (filter.trim() === '') return '';
-  const driver = searchDriver ? " OR i.livreur_name LIKE $2 ESCAPE '\\'" : '';
+  const driver = searchDriver ? ` OR ${foldedContains('i.livreur_name', '$2')}` : '';
   return (
-    ` AND (i.invoice_number LIKE $2 ESCAPE '\\'` +
-    ` OR i.client_id IN (SELECT id FROM clients WHERE name LIKE $2 ESCAPE '\\')${driver})`
+    ` AND (${foldedContains('i.invoice_number', '$2')}` +
+    ` OR i.client_id IN (SELECT id FROM clients WHERE ${foldedContains('name', '$2')})${driver})`
   );
 }
 

@@ -134,7 +134,7 @@ export function PortfolioSection(inputs: SectionInputs): JSX.Element {
     <div class="ui-screen ui-screen-list portfolio-screen" data-screen="portfolio">
       <div class="ui-header">
         <div>
-          <h2 class="ui-title">{texts.title}</h2>
+          <h1 class="ui-title section-title">{texts.title}</h1>
           <p class="ui-subtitle">{texts.subtitle}</p>
         </div>
         <aside class="portfolio-safeguard">

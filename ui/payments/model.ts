@@ -3,8 +3,9 @@
 // by place, and the reads and writes behind them. The portfolio screen and the dashboard's maturity
 // calendar both work through these functions, so a cheque moves by the same rules wherever it is shown.
 
+import { foldForSearch } from '../data/like';
 import { textColumn, numberColumn } from '../data/columns';
-import { select } from '../data/sql';
+import { select, type TransactionStatement } from '../data/sql';
 import { updateTracked } from '../data/tracked';
 import type { Language } from '../data/settings';
 import { type Centimes, toCentimes } from '../common/money';
@@ -209,6 +210,57 @@ export async function setDepositStatus(paymentId: string, status: DepositStatus)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// An invoice's instruments and its total
+
+// Only an instrument nothing has been agreed on yet may follow its invoice's total: the invoice's one cheque
+// or bill, still held in the portfolio, with no number, bank, drawer or due date entered. A partial
+// amount, a second instrument or one already handed to the bank is what the client actually signed, and
+// an edit of the invoice must not rewrite it.
+const INSTRUMENT_OF_INVOICE = `invoice_id = $2 AND method IN ('CHECK', 'TRAITE') AND deleted_at IS NULL`;
+const FOLLOWS_TOTAL = `COALESCE(deposit_status, '') IN ('', 'PORTEFEUILLE')
+    AND trim(COALESCE(cheque_number, '')) = '' AND trim(COALESCE(bank_name, '')) = ''
+    AND trim(COALESCE(drawer_name, '')) = '' AND trim(COALESCE(due_date, '')) = ''
+    AND (SELECT COUNT(*) FROM payments WHERE ${INSTRUMENT_OF_INVOICE}) = 1`;
+
+/** The statement that gives invoice `invoiceId`'s instrument the new `total` (MAD) when it follows it. */
+export function followingInstrumentStatement(invoiceId: string, total: number): TransactionStatement {
+  return {
+    query: `UPDATE payments SET amount = $1, is_dirty = 1, updated_at = datetime('now')
+             WHERE ${INSTRUMENT_OF_INVOICE} AND amount IS NOT $1 AND ${FOLLOWS_TOTAL}`,
+    values: [total, invoiceId],
+  };
+}
+
+/** The cheques and bills of an invoice, as its edit form weighs them against the new total. */
+export interface InvoiceInstruments {
+  /** Their summed amounts; 0 when there are none. */
+  sum: Centimes;
+  count: number;
+  /** The one instrument follows the total on save, so it never disagrees with it. */
+  followsTotal: boolean;
+}
+
+export async function loadInvoiceInstruments(invoiceId: string): Promise<InvoiceInstruments> {
+  // The invoice is the one value here; $2 names it, as in the update.
+  const rows = await select<Row>(
+    `SELECT amount, (${FOLLOWS_TOTAL}) AS follows FROM payments WHERE ${INSTRUMENT_OF_INVOICE}`,
+    [invoiceId],
+  );
+  return {
+    sum: rows.reduce((sum, row) => sum + toCentimes(numberColumn(row.amount)), 0),
+    count: rows.length,
+    followsTotal: rows.length === 1 && numberColumn(rows[0]?.follows) === 1,
+  };
+}
+
+/** Whether the form must say that the instruments no longer add up to the invoice's `total`. */
+export function instrumentsDisagree(instruments: InvoiceInstruments | null, total: Centimes): boolean {
+  return (
+    instruments !== null && instruments.count > 0 && !instruments.followsTotal && instruments.sum !== total
+  );
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Totals and the rows a view shows
 
 export type PortfolioTotals = Record<DepositStatus, Centimes>;
@@ -228,13 +280,13 @@ export function portfolioTotals(payments: readonly PortfolioPayment[]): Portfoli
 
 export interface PortfolioView {
   method: InstrumentMethod;
-  /** Matched, ignoring case, in the number, bank, drawer, client name and invoice number. */
+  /** Matched, ignoring case and accents, in the number, bank, drawer, client name and invoice number. */
   search: string;
   /** A place, or "ALL". */
   status: DepositStatus | 'ALL';
 }
 
-/** Whether `payment` contains `search` (already lower-cased and not blank) in one of its texts. */
+/** Whether `payment` contains `search` (already folded and not blank) in one of its texts. */
 export function matchesSearch(
   payment: Pick<
     PortfolioPayment,
@@ -248,7 +300,7 @@ export function matchesSearch(
     payment.drawerName,
     payment.clientName,
     payment.invoiceNumber,
-  ].some((text) => text.toLowerCase().includes(search));
+  ].some((text) => foldForSearch(text).includes(search));
 }
 
 /** The payments a view shows, in load order: its kind, its search and its status filter. */
@@ -256,7 +308,7 @@ export function visiblePayments(
   payments: readonly PortfolioPayment[],
   view: PortfolioView,
 ): PortfolioPayment[] {
-  const search = view.search.trim().toLowerCase();
+  const search = foldForSearch(view.search.trim());
   return payments.filter(
     (payment) =>
       payment.method === view.method &&

@@ -10,7 +10,8 @@ import type { WorkspaceIdentity } from '../company/identity';
 import type { Language } from '../data/settings';
 import type { StoredLine } from '../documents/model';
 import type { DocumentRow } from '../documents/queries';
-import { contactLine, identifiersLine, ratePercent, sheetAmount, unitWord, vatRows } from './sheetText';
+import { ratePercent } from '../common/format';
+import { contactLine, identifiersLine, sheetAmount, unitWord, vatRows } from './sheetText';
 import type { SheetVariant } from './variants';
 
 export interface DocumentSheetProps {
@@ -86,14 +87,15 @@ export function DocumentSheet({
                   <dd>{doc.dueDate}</dd>
                 </div>
               )}
+              {/* A name and a plate need the grid's whole width to stay on one line. */}
               {variant.showsDriver && doc.driverName !== '' && (
-                <div>
+                <div class="is-wide">
                   <dt>{en ? 'Driver' : 'Livreur'}</dt>
                   <dd>{doc.driverPlate ? `${doc.driverName} (${doc.driverPlate})` : doc.driverName}</dd>
                 </div>
               )}
               {variant.showsRepresentative && doc.representativeName !== '' && (
-                <div>
+                <div class="is-wide">
                   <dt>{en ? 'Sales Agent' : 'Agent Commercial'}</dt>
                   <dd>{doc.representativeName}</dd>
                 </div>
@@ -151,7 +153,7 @@ export function DocumentSheet({
             </div>
             {vat.map((row) => (
               <div key={row.rate}>
-                <dt>{`${en ? 'VAT' : 'TVA'} (${ratePercent(row.rate)}%)${en ? ':' : ' :'}`}</dt>
+                <dt>{`${en ? 'VAT' : 'TVA'} (${ratePercent(row.rate, lang)}%)${en ? ':' : ' :'}`}</dt>
                 <dd>{`${sheetAmount(row.amount)} MAD`}</dd>
               </div>
             ))}

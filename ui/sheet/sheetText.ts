@@ -1,9 +1,10 @@
 // The texts of the printed sheet that are worked out rather than written: amounts, unit words, the VAT
 // rows, and the issuer's identifier and contact lines of the footer.
 
-import { fromCentimes, lineAmount, multiply, toCentimes } from '../common/money';
+import { fromCentimes, toCentimes, vatGroups } from '../common/money';
 import type { WorkspaceIdentity } from '../company/identity';
 import type { Language } from '../data/settings';
+import { DEFAULT_VAT_RATE } from '../documents/model';
 
 /** An amount as the sheet prints it: two decimals, a decimal point, no grouping. */
 export function sheetAmount(amount: number): string {
@@ -16,34 +17,25 @@ export function unitWord(unit: string, lang: Language): string {
   return unit;
 }
 
-/** A rate as a percentage to print: 0.2 → "20", 0.055 → "5.5". */
-export function ratePercent(rate: number): string {
-  return String(Number((rate * 100).toFixed(2)));
-}
-
 export interface VatRow {
   rate: number;
   amount: number;
 }
 
 /**
- * One VAT row per rate of the lines, in increasing rate. A document of one rate prints its stored VAT
- * under that rate; with several rates each row is its lines' VAT, worked per line as the totals are.
- * A document without lines prints its stored VAT at 20 %.
+ * One VAT row per rate of the lines, in increasing rate, each worked on its lines' summed amounts as the
+ * totals are. A document of one rate prints its stored VAT under that rate (whatever rule stored it); a
+ * document without lines prints its stored VAT at 20 %.
  */
 export function vatRows(
-  lines: readonly { quantity: number; unitPrice: number; vatRate: number | null }[],
+  lines: readonly { amount: number; vatRate: number | null }[],
   storedTax: number,
 ): VatRow[] {
-  const byRate = new Map<number, number>();
-  for (const line of lines) {
-    const rate = line.vatRate ?? 0.2;
-    byRate.set(rate, (byRate.get(rate) ?? 0) + multiply(lineAmount(line), rate));
-  }
-  if (byRate.size <= 1) return [{ rate: [...byRate.keys()][0] ?? 0.2, amount: storedTax }];
-  return [...byRate.entries()]
-    .sort(([a], [b]) => a - b)
-    .map(([rate, centimes]) => ({ rate, amount: fromCentimes(centimes) }));
+  const groups = vatGroups(
+    lines.map((line) => ({ amount: toCentimes(line.amount), vatRate: line.vatRate ?? DEFAULT_VAT_RATE })),
+  );
+  if (groups.length <= 1) return [{ rate: groups[0]?.rate ?? DEFAULT_VAT_RATE, amount: storedTax }];
+  return groups.map((group) => ({ rate: group.rate, amount: fromCentimes(group.vat) }));
 }
 
 /** "ICE: … | IF: … | RC: … | Patente/TP: … | CNSS: …", each part only when set. */

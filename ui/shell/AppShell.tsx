@@ -26,7 +26,7 @@ import { CommandPalette } from './palette/CommandPalette';
 import { BARCODE_SCANNED_EVENT, installScannerDetector, type BarcodeScannedDetail } from './scanner';
 import type { IntentDelivery, SectionIntent } from './intents';
 import { scanTargets } from './scanTargets';
-import { SectionOutlet, type SectionInputs } from './SectionOutlet';
+import { hasOwnHeading, SectionOutlet, type SectionInputs } from './SectionOutlet';
 import { sectionHeading, type SectionId } from './sections';
 import { Sidebar } from './Sidebar';
 import { ThemeToggle } from './ThemeToggle';
@@ -229,10 +229,12 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
           </div>
         </header>
         <main class="content" data-section={section}>
-          <div class="section-heading">
-            <h1 class="section-title">{heading.title}</h1>
-            <p class="section-subtitle">{heading.subtitle}</p>
-          </div>
+          {!hasOwnHeading(section) && (
+            <div class="section-heading">
+              <h1 class="section-title">{heading.title}</h1>
+              <p class="section-subtitle">{heading.subtitle}</p>
+            </div>
+          )}
           <SectionOutlet section={section} inputs={inputs} />
         </main>
       </div>

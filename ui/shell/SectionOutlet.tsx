@@ -50,6 +50,14 @@ const SECTION_VIEWS: Partial<Record<SectionId, SectionView>> = {
   Settings: SettingsSection,
 };
 
+/**
+ * Whether the section draws its own title and subtitle; the shell then draws none, so each section shows
+ * one title. The dashboard, and a section not built yet, take the shell's.
+ */
+export function hasOwnHeading(section: SectionId): boolean {
+  return section !== 'Dashboard' && SECTION_VIEWS[section] !== undefined;
+}
+
 export function SectionOutlet(props: { section: SectionId; inputs: SectionInputs }): JSX.Element | null {
   const View = SECTION_VIEWS[props.section];
   return View ? <View {...props.inputs} /> : null;

@@ -23,10 +23,15 @@ declare global {
 }
 
 /**
- * Starts watching `target`'s key presses and returns the function that stops it. `now` gives the time in
- * milliseconds; tests pass their own clock.
+ * Starts watching `target`'s key presses and returns the function that stops it. `timeOf` gives a press's
+ * time in milliseconds: by default the key event's own time stamp, taken when the key arrived, because on
+ * a busy or slow machine the page may handle a scanner's presses 50–100 ms apart although they came a few
+ * milliseconds apart. Tests pass their own clock.
  */
-export function installScannerDetector(target: Window = window, now = () => performance.now()): () => void {
+export function installScannerDetector(
+  target: Window = window,
+  timeOf: (event: KeyboardEvent) => number = (event) => event.timeStamp,
+): () => void {
   let buffer = '';
   let lastCountedPress = 0;
 
@@ -37,7 +42,7 @@ export function installScannerDetector(target: Window = window, now = () => perf
     // neither enter the buffer nor count as a press, so they cannot split a burst.
     if (event.key.length > 1 && event.key !== 'Enter') return;
 
-    const at = now();
+    const at = timeOf(event);
     const gap = at - lastCountedPress;
     lastCountedPress = at;
 

@@ -1,6 +1,7 @@
 // SearchableSelect: the picker of every form — a button showing the chosen option that opens a list to
 // choose from, searchable when it holds more than five options.
 
+import { foldForSearch } from '../data/like';
 import './widgets.css';
 
 import { Check, ChevronDown, Search } from 'lucide-preact';
@@ -28,14 +29,14 @@ export interface SearchableSelectProps {
 /** The search field appears when there are more options than this. */
 export const SEARCH_THRESHOLD = 5;
 
-/** The options whose label or secondary label contains `query`, ignoring case. */
+/** The options whose label or secondary label contains `query`, ignoring case and accents. */
 export function filterOptions(options: readonly SelectOption[], query: string): readonly SelectOption[] {
-  const needle = query.toLowerCase();
+  const needle = foldForSearch(query);
   if (needle === '') return options;
   return options.filter(
     (option) =>
-      option.label.toLowerCase().includes(needle) ||
-      (option.secondaryLabel?.toLowerCase().includes(needle) ?? false),
+      foldForSearch(option.label).includes(needle) ||
+      (option.secondaryLabel !== undefined && foldForSearch(option.secondaryLabel).includes(needle)),
   );
 }
 

@@ -2,6 +2,7 @@
 // client may be given, and the writes. Every write marks the row for synchronisation and takes its time
 // stamps from the database clock; reads leave out soft-deleted clients.
 
+import { foldForSearch } from '../../data/like';
 import type { WriteOutcome } from '../../common/saveFailure';
 import { numberColumn } from '../../data/columns';
 import { ids } from '../../data/ids';
@@ -98,12 +99,12 @@ export async function loadRepresentativeOptions(workspaceId: string): Promise<Re
   }));
 }
 
-/** Name matches ignore case; an ICE matches only on the exact characters typed. */
+/** Name matches ignore case and accents; an ICE matches only on the exact characters typed. */
 export function filterClients(entries: readonly ClientEntry[], filter: string): readonly ClientEntry[] {
   if (filter === '') return entries;
-  const needle = filter.toLowerCase();
+  const needle = foldForSearch(filter);
   return entries.filter(
-    (entry) => entry.name.toLowerCase().includes(needle) || (entry.ice !== '' && entry.ice.includes(filter)),
+    (entry) => foldForSearch(entry.name).includes(needle) || (entry.ice !== '' && entry.ice.includes(filter)),
   );
 }
 

@@ -2,6 +2,7 @@
 // commission figures, a representative's documents, and the writes. Each figure is its own aggregate
 // sub-query: joining documents and payments in one pass would count every document once per payment.
 
+import { foldForSearch } from '../../data/like';
 import { ids } from '../../data/ids';
 import { fromCentimes, toCentimes } from '../../common/money';
 import type { WriteOutcome } from '../../common/saveFailure';
@@ -129,11 +130,11 @@ export function filterRepresentatives(
   filter: string,
 ): readonly RepresentativeEntry[] {
   if (filter === '') return entries;
-  const needle = filter.toLowerCase();
+  const needle = foldForSearch(filter);
   return entries.filter(
     (entry) =>
-      entry.name.toLowerCase().includes(needle) ||
-      (entry.email !== null && entry.email.toLowerCase().includes(needle)),
+      foldForSearch(entry.name).includes(needle) ||
+      (entry.email !== null && foldForSearch(entry.email).includes(needle)),
   );
 }
 

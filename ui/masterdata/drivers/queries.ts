@@ -1,6 +1,7 @@
 // The drivers screen's SQL: the list and the one write it makes, a new driver. Drivers are never edited
 // or deleted here; changes to existing ones arrive through synchronisation.
 
+import { foldForSearch } from '../../data/like';
 import { select } from '../../data/sql';
 import { insertTracked } from '../../data/tracked';
 
@@ -29,14 +30,14 @@ export function listDrivers(): Promise<DriverRow[]> {
   );
 }
 
-/** The drivers whose name or plate contains `text`, ignoring case; all of them for an empty text. */
+/** The drivers whose name or plate contains `text`, ignoring case and accents; all for an empty text. */
 export function filterDrivers(rows: readonly DriverRow[], text: string): readonly DriverRow[] {
-  const needle = text.toLowerCase();
+  const needle = foldForSearch(text);
   if (needle === '') return rows;
   return rows.filter(
     (row) =>
-      (row.name ?? '').toLowerCase().includes(needle) ||
-      (row.license_plate ?? '').toLowerCase().includes(needle),
+      foldForSearch(row.name ?? '').includes(needle) ||
+      foldForSearch(row.license_plate ?? '').includes(needle),
   );
 }
 

@@ -3,7 +3,7 @@
 // pickers and scans see every product of the file, so this list does too).
 
 import { flagColumn, numberColumn, optionalNumberColumn } from '../../data/columns';
-import { containsPattern } from '../../data/like';
+import { containsPattern, foldedContains } from '../../data/like';
 import { select } from '../../data/sql';
 import { type Columns, insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
@@ -45,11 +45,11 @@ function toProductRow(row: StoredProduct): ProductRow {
   };
 }
 
-// The filter: every row for an empty text, else the rows whose SKU or designation contains it. LIKE
-// ignores the case of ASCII letters only, so "oliv" finds "OLIV" but "é" does not find "É".
+// The filter: every row for an empty text, else the rows whose SKU or designation contains it, case and
+// accents aside ("huile" finds "HUILE", "cafe" finds "Café").
 const FILTERED = `FROM products
   WHERE deleted_at IS NULL
-    AND ($1 = '' OR sku LIKE $2 ESCAPE '\\' OR designation LIKE $2 ESCAPE '\\')`;
+    AND ($1 = '' OR ${foldedContains('sku', '$2')} OR ${foldedContains('designation', '$2')})`;
 
 /** How many products (of every workspace, not deleted) pass `filter`. */
 export async function countProducts(filter: string): Promise<number> {

@@ -3,6 +3,7 @@
 // Matching and ranking are pure functions of the query and the language; only `searchRecords` touches the
 // database.
 
+import { foldForSearch } from '../../data/like';
 import type { Language } from '../../data/settings';
 import { select } from '../../data/sql';
 import { searchSectionOf } from '../../documents/types';
@@ -27,15 +28,16 @@ export const MAX_IDLE_COMMANDS = 8;
 /** Each table contributes at most this many rows, so one table cannot crowd out the others. */
 export const MAX_ROWS_PER_TABLE = 4;
 
-/** The form every comparison uses: trimmed, lower case. */
+/** The form every comparison uses: trimmed, without letter case or accents. */
 export function normalizeQuery(query: string): string {
-  return query.trim().toLowerCase();
+  return foldForSearch(query.trim());
 }
 
 /** Fixed commands whose title (in `lang`) or subtitle contains `q` (already normalised), in registry order. */
 export function fixedMatches(q: string, lang: Language): PaletteItem[] {
   return FIXED_COMMANDS.filter(
-    (command) => command.title[lang].toLowerCase().includes(q) || command.subtitle.toLowerCase().includes(q),
+    (command) =>
+      foldForSearch(command.title[lang]).includes(q) || foldForSearch(command.subtitle).includes(q),
   ).map((command) => ({
     id: command.id,
     type: 'command',
@@ -106,23 +108,26 @@ export interface RecordMatches {
 const NO_RECORDS: RecordMatches = { products: [], clients: [], documents: [] };
 
 // LIMIT is written into the text because it is a constant of this module, never a value from the user.
+// The palette's pattern is the query as typed: "%" and "_" in it stay wildcards.
+const like = (column: string) => `search_fold(${column}) LIKE search_fold($1)`;
+
 const PRODUCTS_SQL = `SELECT sku, designation FROM products
-  WHERE (sku LIKE $1 OR designation LIKE $1) AND deleted_at IS NULL
+  WHERE (${like('sku')} OR ${like('designation')}) AND deleted_at IS NULL
   LIMIT ${MAX_ROWS_PER_TABLE}`;
 
 const CLIENTS_SQL = `SELECT id, name FROM clients
-  WHERE name LIKE $1 AND deleted_at IS NULL
+  WHERE ${like('name')} AND deleted_at IS NULL
   LIMIT ${MAX_ROWS_PER_TABLE}`;
 
 // The inner join leaves out documents whose client row no longer exists: there is no name to show.
 const DOCUMENTS_SQL = `SELECT i.id, i.invoice_number, i.document_type, c.name AS client_name
   FROM invoices i JOIN clients c ON c.id = i.client_id
-  WHERE i.invoice_number LIKE $1 AND i.deleted_at IS NULL
+  WHERE ${like('i.invoice_number')} AND i.deleted_at IS NULL
   LIMIT ${MAX_ROWS_PER_TABLE}`;
 
 /**
  * Products, clients and documents containing `q` (already normalised). `q` is bound inside a LIKE pattern,
- * so ASCII letter case is ignored and "%" and "_" typed by the user act as wildcards. Rejects with the
+ * so case and accents are ignored and "%" and "_" typed by the user act as wildcards. Rejects with the
  * bridge's error text when a query fails.
  */
 export async function searchRecords(q: string): Promise<RecordMatches> {

@@ -78,7 +78,7 @@ export function SettingsSection({ workspaceId, onSave }: SectionInputs): JSX.Ele
   return (
     <div class="settings-section" aria-busy={busy}>
       <div class="settings-heading">
-        <h2 class="settings-title">{label(t, 'localSettingsTitle', 'Settings')}</h2>
+        <h1 class="settings-title section-title">{label(t, 'localSettingsTitle', 'Settings')}</h1>
         <p class="settings-muted">{label(t, 'localSettingsSubtitle')}</p>
       </div>
 

@@ -95,11 +95,22 @@ describe.skipIf(!harnessAvailable())('settings statements', () => {
     });
 
     it('reads the company of the workspace with NULL columns as empty text, and null without a row', async () => {
-      expect(await loadPrintIdentity()).toEqual(EMPTY_COMPANY);
+      expect(await loadPrintIdentity('ws-1')).toEqual(EMPTY_COMPANY);
       await insertWorkspace('ws-1');
-      expect((await loadPrintIdentity()).name).toBe('Atlas Négoce');
+      expect((await loadPrintIdentity('ws-1')).name).toBe('Atlas Négoce');
       expect(await loadCompany('ws-1')).toEqual({ ...EMPTY_COMPANY, name: 'Atlas Négoce', ice: '001' });
       expect(await loadCompany('default_workspace')).toBeNull();
+    });
+
+    it('prints the active company of a file that holds two, the first one while the active has no row', async () => {
+      await insertWorkspace('ws-1');
+      await execute(
+        `INSERT INTO workspaces (id, name, ice, created_at, updated_at) VALUES ('ws-2', 'Souss Frais', '002', $1, $1)`,
+        [OLD_STAMP],
+      );
+      expect((await loadPrintIdentity('ws-2')).name).toBe('Souss Frais');
+      expect((await loadPrintIdentity('ws-1')).name).toBe('Atlas Négoce');
+      expect((await loadPrintIdentity('default_workspace')).name).toBe('Atlas Négoce');
     });
   });
 

@@ -1,0 +1,118 @@
+#include "store/search_fold.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zellivant::store {
+namespace {
+
+// The folded form of U+00C0 to U+017F, generated from the Unicode decompositions (base letter, marks
+// dropped, lower case), with the letters that have no decomposition spelled out (Æ, Œ, ß, Ø, Ł, Þ …).
+// "" keeps the character as it is (× and ÷).
+constexpr std::array<const char*, 0x180 - 0xC0> kLatinFolds = {
+    "a", "a", "a",  "a",  "a", "a", "ae", "c",   // U+00C0
+    "e", "e", "e",  "e",  "i", "i", "i",  "i",   // U+00C8
+    "d", "n", "o",  "o",  "o", "o", "o",  "",    // U+00D0
+    "o", "u", "u",  "u",  "u", "y", "th", "ss",  // U+00D8
+    "a", "a", "a",  "a",  "a", "a", "ae", "c",   // U+00E0
+    "e", "e", "e",  "e",  "i", "i", "i",  "i",   // U+00E8
+    "d", "n", "o",  "o",  "o", "o", "o",  "",    // U+00F0
+    "o", "u", "u",  "u",  "u", "y", "th", "y",   // U+00F8
+    "a", "a", "a",  "a",  "a", "a", "c",  "c",   // U+0100
+    "c", "c", "c",  "c",  "c", "c", "d",  "d",   // U+0108
+    "d", "d", "e",  "e",  "e", "e", "e",  "e",   // U+0110
+    "e", "e", "e",  "e",  "g", "g", "g",  "g",   // U+0118
+    "g", "g", "g",  "g",  "h", "h", "h",  "h",   // U+0120
+    "i", "i", "i",  "i",  "i", "i", "i",  "i",   // U+0128
+    "i", "i", "ij", "ij", "j", "j", "k",  "k",   // U+0130
+    "k", "l", "l",  "l",  "l", "l", "l",  "l",   // U+0138
+    "l", "l", "l",  "n",  "n", "n", "n",  "n",   // U+0140
+    "n", "n", "n",  "n",  "o", "o", "o",  "o",   // U+0148
+    "o", "o", "oe", "oe", "r", "r", "r",  "r",   // U+0150
+    "r", "r", "s",  "s",  "s", "s", "s",  "s",   // U+0158
+    "s", "s", "t",  "t",  "t", "t", "t",  "t",   // U+0160
+    "u", "u", "u",  "u",  "u", "u", "u",  "u",   // U+0168
+    "u", "u", "u",  "u",  "w", "w", "y",  "y",   // U+0170
+    "y", "z", "z",  "z",  "z", "z", "z",  "s",   // U+0178
+};
+
+// The length of the valid two-byte UTF-8 sequence at `at` that encodes U+00C0 to U+017F, and its code
+// point; 0 when the bytes there are anything else.
+int latin_letter_at(std::string_view text, size_t at, uint32_t* code_point) {
+  if (at + 1 >= text.size()) return 0;
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const auto trail = static_cast<unsigned char>(text[at + 1]);
+  if (lead < 0xC3 || lead > 0xC5 || (trail & 0xC0) != 0x80) return 0;
+  *code_point = ((lead & 0x1Fu) << 6) | (trail & 0x3Fu);
+  return *code_point >= 0xC0 ? 2 : 0;
+}
+
+// Appends `text` folded to `*out`.
+void fold_into(std::string_view text, std::string* out) {
+  std::string& folded = *out;
+  for (size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      folded.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : text[at]);
+      ++at;
+      continue;
+    }
+    uint32_t code_point = 0;
+    const int length = latin_letter_at(text, at, &code_point);
+    const char* replacement = length > 0 ? kLatinFolds[code_point - 0xC0] : "";
+    if (replacement[0] != '\0') {
+      folded.append(replacement);
+      at += static_cast<size_t>(length);
+    } else {
+      folded.push_back(text[at]);
+      ++at;
+    }
+  }
+}
+
+void search_fold_function(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  if (bytes == nullptr) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  const std::string_view text(bytes, static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+  // A search folds every row of a list at each keystroke: text that folds to itself is handed back as it
+  // is, the rest is folded into one buffer per thread rather than a new string per row.
+  bool unchanged = true;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z')) {
+      unchanged = false;
+      break;
+    }
+  }
+  if (unchanged) {
+    sqlite3_result_value(context, argv[0]);
+    return;
+  }
+  thread_local std::string folded;
+  folded.clear();
+  fold_into(text, &folded);
+  sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+std::string fold_for_search(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  fold_into(text, &folded);
+  return folded;
+}
+
+int register_search_fold(sqlite3* db) {
+  return sqlite3_create_function_v2(db, "search_fold", 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                    search_fold_function, nullptr, nullptr, nullptr);
+}
+
+}  // namespace zellivant::store
