@@ -63,7 +63,7 @@ struct Desktop {
   Json rows(const std::string& sql, Json values = Json::array()) {
     const Outcome outcome = bridge.select({{"db", kDb}, {"query", sql}, {"values", std::move(values)}});
     EXPECT_TRUE(outcome.ok()) << sql << ": " << outcome.error();
-    return outcome.ok() ? Json::parse(outcome.json()) : Json::array();
+    return store::testing::records(outcome);
   }
 
   store::SqlBridge bridge;
