@@ -56,7 +56,7 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
     return harness;
   }
 
-  const sync = (runId: string) => invoke<string>('cloud_sync', { workspaceId, runId });
+  const sync = (runId: string) => invoke<{ timestamp: string }>('cloud_sync', { workspaceId, runId });
 
   beforeAll(async () => {
     // Every kill fails the calls then in flight, which the data layer logs; anything else still shows.
@@ -232,7 +232,7 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
       const [integrity] = await select<{ integrity_check: string }>('PRAGMA integrity_check');
       expect(integrity?.integrity_check).toBe('ok');
       expect((await saveDocument(draft('FACTURE', 'K-final'), null)).ok).toBe(true);
-      await expect(sync('final')).resolves.toEqual(expect.any(String));
+      expect(typeof (await sync('final')).timestamp).toBe('string');
       console.info(
         `${KILLS} kills: ${acknowledged} acknowledged writes, ${syncs} completed synchronisation runs`,
       );

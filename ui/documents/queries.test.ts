@@ -145,7 +145,7 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
   it('leaves the placeholder clients out of the pickers, except when asked (credit notes)', async () => {
     await execute(
       `INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)
-       VALUES ('unknown-client', 'user-1', 'ws-1', 'Client X', 'x@x.ma', ${now}, ${now}),
+       VALUES ('unknown_client', 'user-1', 'ws-1', 'Client X', 'x@x.ma', ${now}, ${now}),
               ('c-placeholder', 'user-1', 'ws-1', 'Unknown Client', 'u@x.ma', ${now}, ${now})`,
     );
     try {
@@ -155,12 +155,12 @@ describe.skipIf(!harnessAvailable())('documents against the SQL bridge', () => {
       ]);
       expect((await loadClientOptions(true)).map((client) => client.id)).toEqual([
         'client-2',
-        'unknown-client',
+        'unknown_client',
         'c-placeholder',
         'client-1',
       ]);
     } finally {
-      await execute("DELETE FROM clients WHERE id IN ('unknown-client', 'c-placeholder')");
+      await execute("DELETE FROM clients WHERE id IN ('unknown_client', 'c-placeholder')");
     }
   });
 
