@@ -10,8 +10,12 @@ import type { Period } from './period';
 
 type Row = Record<string, unknown>;
 
-// Issue dates are YYYY-MM-DD; a date that came with a time of day still begins with its day.
+// Issue dates are YYYY-MM-DD; a date that came with a time of day still begins with its day, which the
+// day's comparison settles. The plain range around it holds every such date and nothing is lost to it;
+// it lets an index on the workspace and the issue date read the period's documents alone instead of the
+// workspace's whole history.
 const IN_PERIOD = `i.workspace_id = $1 AND i.deleted_at IS NULL AND i.document_type IN ('FACTURE', 'AVOIR')
+                   AND i.issue_date >= $2 AND i.issue_date < date($3, '+1 day')
                    AND substr(i.issue_date, 1, 10) BETWEEN $2 AND $3`;
 
 // A line amount in centimes: the unit price to the centime, times the quantity, rounded half away from
