@@ -1,9 +1,11 @@
-// The reports screen at a wholesaler's size, in the real window: with 50,000 documents over the past year,
-// the time from the click on "Reports" to this month's journal drawn, and the time from the click on the
-// workbook export of this year to the file written (both medians of several runs, timed from the page
-// and from the file's arrival). Reports only; nothing here fails on a figure.
+// The reports screen at a wholesaler's size, in the real window: with 40 and with 50,000 documents over the
+// past year, the time from the click on "Reports" to this month's journal drawn (timed by the page), and
+// at 50,000 the time from the click on the workbook export of this year to the file in place (timed by
+// the file's arrival; it takes its name only once whole). Best and median of several runs, with the load
+// average, since only figures of one run compare. Reports only; nothing here fails on a figure.
 
 import { existsSync, mkdirSync, rmSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { afterAll, describe, it } from 'vitest';
@@ -14,7 +16,7 @@ import { periodOf } from '../../ui/reports/period';
 import { REPORTS_TEXTS } from '../../ui/reports/texts';
 
 const DOCUMENTS = 50_000;
-const RUNS = 3;
+const RUNS = 5;
 const DB = 'sqlite:local_erp.db';
 
 // Invoices and one credit note in ten, spread over the 365 days up to today, with two lines each at two
@@ -48,48 +50,44 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
 }
 
-const figures: string[] = [];
+interface Figures {
+  size: number;
+  opens: number[];
+  exports: number[];
+}
 
-describe('the reports screen', () => {
-  afterAll(() => {
-    console.log(
-      [
-        '',
-        '== reports screen (median of runs; targets at 50,000 documents: open within the list budget of 300 ms, a year exported under 3 s)',
-        ...figures,
-        '',
-      ].join('\n'),
-    );
-  });
+const results: Figures[] = [];
 
-  it(`opens and exports a year of ${DOCUMENTS} documents`, async () => {
-    const profile = new Profile();
-    const exports = join(profile.root, 'exports');
-    mkdirSync(exports);
-    profile.extraEnv.ZELLIVANT_EXPORT_FOLDER = exports;
-    const app = await App.prepare(profile);
-    try {
-      await app.launch();
-      await seedCompany(app);
-      for (const [query, values] of [
-        [GENERATE_DOCUMENTS, [DOCUMENTS, WORKSPACE_ID]],
-        [GENERATE_LINES, []],
-      ] as const) {
-        const reply = await app.invoke('plugin:sql|execute', { db: DB, query, values });
-        if (!reply.ok) throw new Error(`generating the documents failed: ${reply.error}`);
-      }
-      await app.completeSetup();
-      await app.driver.manage().setTimeouts({ script: 120_000 });
+async function measure(size: number, exportYear: boolean): Promise<Figures> {
+  const profile = new Profile();
+  const exports = join(profile.root, 'exports');
+  mkdirSync(exports);
+  profile.extraEnv.ZELLIVANT_EXPORT_FOLDER = exports;
+  const app = await App.prepare(profile);
+  try {
+    await app.launch();
+    await seedCompany(app);
+    for (const [query, values] of [
+      [GENERATE_DOCUMENTS, [size, WORKSPACE_ID]],
+      [GENERATE_LINES, []],
+    ] as const) {
+      const reply = await app.invoke('plugin:sql|execute', { db: DB, query, values });
+      if (!reply.ok) throw new Error(`generating the documents failed: ${reply.error}`);
+    }
+    await app.completeSetup();
+    await app.driver.manage().setTimeouts({ script: 120_000 });
 
-      const opens: number[] = [];
-      for (let run = 0; run < RUNS; run++) {
-        await app.driver.executeScript(
-          'document.querySelector(\'.nav-entry[data-section="Dashboard"]\').click()',
-        );
-        await new Promise((resolve) => setTimeout(resolve, 200));
-        opens.push(await app.driver.executeAsyncScript<number>(OPEN_REPORTS));
-      }
+    const opens: number[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      await app.driver.executeScript(
+        'document.querySelector(\'.nav-entry[data-section="Dashboard"]\').click()',
+      );
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      opens.push(await app.driver.executeAsyncScript<number>(OPEN_REPORTS));
+    }
 
+    const exportsMs: number[] = [];
+    if (exportYear) {
       await app.driver.executeScript(
         'document.querySelector(\'.reports-period[data-period="thisYear"]\').click()',
       );
@@ -99,7 +97,6 @@ describe('the reports screen', () => {
         app.driver.executeScript<boolean>(
           'const b = document.querySelector(\'[data-action="export-xlsx"]\'); return b !== null && !b.disabled',
         );
-      const exportsMs: number[] = [];
       for (let run = 0; run < RUNS; run++) {
         rmSync(file, { force: true });
         while (!(await ready())) await new Promise((resolve) => setTimeout(resolve, 20));
@@ -108,12 +105,43 @@ describe('the reports screen', () => {
         while (!existsSync(file)) await new Promise((resolve) => setTimeout(resolve, 10));
         exportsMs.push(performance.now() - started);
       }
-      figures.push(
-        `${String(DOCUMENTS).padStart(7)} documents | open this month ${median(opens).toFixed(1).padStart(7)} ms` +
-          ` | export this year (.xlsx) ${median(exportsMs).toFixed(0).padStart(6)} ms`,
-      );
-    } finally {
-      await app.close();
     }
+    return { size, opens, exports: exportsMs };
+  } finally {
+    await app.close();
+  }
+}
+
+function spread(values: number[]): string {
+  if (values.length === 0) return '';
+  return `best ${Math.min(...values).toFixed(0)} / median ${median(values).toFixed(0)} ms`;
+}
+
+describe('the reports screen', () => {
+  afterAll(() => {
+    const base = results[0];
+    const lines = results.map((row) => {
+      const ratio = base === undefined ? '' : ` (×${(median(row.opens) / median(base.opens)).toFixed(2)})`;
+      const exported = row.exports.length === 0 ? '' : ` | export this year (.xlsx) ${spread(row.exports)}`;
+      return `${String(row.size).padStart(7)} documents | open this month ${spread(row.opens)}${ratio}${exported}`;
+    });
+    console.log(
+      [
+        '',
+        `== reports screen (${RUNS} runs; load average ${loadavg()
+          .map((load) => load.toFixed(1))
+          .join(' ')};` +
+          ' goals at 50,000 documents: open ≤ 1.3× the 40-document figure, a year exported under 3 s)',
+        ...lines,
+        '',
+      ].join('\n'),
+    );
+  });
+
+  it.each([
+    [40, false],
+    [DOCUMENTS, true],
+  ])('opens %i documents (and exports a year: %s)', async (size, exportYear) => {
+    results.push(await measure(size, exportYear));
   });
 });
