@@ -140,6 +140,33 @@ describe('sales journal, exports and backups', () => {
     expect(summary.get('D6')).toEqual({ number: 623.4, styled: true });
   });
 
+  it('answers the page while a large workbook is being written', async () => {
+    const current = app as App;
+    // The window's thread hands the writing to a worker: a call sent after the export's is answered
+    // before the export is, which a window busy writing could not do.
+    const seen = await current.driver.executeAsyncScript<{ order: string[]; written: unknown }>(`
+      const done = arguments[arguments.length - 1];
+      const bridge = window.webkit.messageHandlers.bridge;
+      const call = (cmd, args) => bridge.postMessage({ cmd, args }).then((json) => JSON.parse(json));
+      (async () => {
+        const chosen = await call('choose_export_file', { format: 'xlsx', fileName: 'large' });
+        const rows = [];
+        for (let i = 0; i < 150000; i++) rows.push(['2026-12-01', 'FAC-' + i, 'Épicerie Al Baraka', 1234.5, 246.9]);
+        const tables = JSON.stringify([{ name: 'Journal', header: ['Date', 'N', 'Client', 'HT', 'TVA'],
+                                         kinds: ['date', 'text', 'text', 'money', 'money'], rows }]);
+        const order = [];
+        const writing = call('write_export', { file: chosen.file, format: 'xlsx', tables })
+          .then((written) => { order.push('written'); return written; });
+        const answered = call('plugin:app|version', {}).then(() => order.push('answered'));
+        const written = await writing;
+        await answered;
+        done({ order, written });
+      })().catch((failure) => done({ order: [], written: String(failure) }));`);
+    expect(seen.written).toEqual({ saved: 'large.xlsx' });
+    expect(seen.order).toEqual(['answered', 'written']);
+    expect(zipEntries(join(exports, 'large.xlsx')).has('xl/worksheets/sheet1.xml')).toBe(true);
+  });
+
   it('backs up, restores the copy with the earlier data, and refuses a damaged copy', async () => {
     const current = app as App;
     const folder = join(profile.documents, 'Zellivant');
@@ -167,7 +194,14 @@ describe('sales journal, exports and backups', () => {
     );
 
     copyFileSync(join(folder, copy as string), restoreFile);
+    // The check runs on a worker while this page stays up; the restored file is in use once the page has
+    // been replaced by the reloaded one.
+    await current.driver.executeScript('window.__beforeRestore = true');
     await restore(current);
+    await eventually(
+      () => current.driver.executeScript<boolean>('return window.__beforeRestore === undefined'),
+      true,
+    );
     await current.waitForPage();
     await eventually(
       () =>
@@ -222,21 +256,35 @@ function sheetNames(book: Map<string, string>): string[] {
 
 type Cell = { text: string } | { number: number; styled: boolean };
 
-/** The cells of sheet `index` (1-based) by reference, strings looked up in the shared table. */
+function unescapeXml(text: string): string {
+  return text
+    .replace(/&lt;/g, '<')
+    .replace(/&gt;/g, '>')
+    .replace(/&quot;/g, '"')
+    .replace(/&apos;/g, "'")
+    .replace(/&amp;/g, '&');
+}
+
+/**
+ * The cells of sheet `index` (1-based) by reference: a string either looked up in the shared table or
+ * written in its cell (both are valid forms of a workbook), a number with whether it carries a style.
+ */
 function cellsOfSheet(book: Map<string, string>, index: number): Map<string, Cell> {
   const shared = [
     ...(book.get('xl/sharedStrings.xml') ?? '').matchAll(/<si><t[^>]*>([^<]*)<\/t><\/si>/g),
-  ].map((match) => match[1] ?? '');
+  ].map((match) => unescapeXml(match[1] ?? ''));
   const cells = new Map<string, Cell>();
   const sheet = book.get(`xl/worksheets/sheet${index}.xml`) ?? '';
-  for (const match of sheet.matchAll(/<c r="([A-Z]+\d+)"([^>]*)>(?:<v>([^<]*)<\/v>)?<\/c>/g)) {
-    const [, ref = '', attributes = '', value = ''] = match;
-    cells.set(
-      ref,
-      attributes.includes('t="s"')
-        ? { text: shared[Number(value)] ?? '' }
-        : { number: Number(value), styled: attributes.includes(' s="') },
-    );
+  for (const match of sheet.matchAll(/<c r="([A-Z]+\d+)"([^>]*?)(?:\/>|>(.*?)<\/c>)/g)) {
+    const [, ref = '', attributes = '', inner = ''] = match;
+    const value = /<v>([^<]*)<\/v>/.exec(inner)?.[1] ?? '';
+    if (attributes.includes('t="s"')) {
+      cells.set(ref, { text: shared[Number(value)] ?? '' });
+    } else if (attributes.includes('t="inlineStr"')) {
+      cells.set(ref, { text: unescapeXml(/<t[^>]*>([^<]*)<\/t>/.exec(inner)?.[1] ?? '') });
+    } else {
+      cells.set(ref, { number: Number(value), styled: attributes.includes(' s="') });
+    }
   }
   return cells;
 }

@@ -66,8 +66,8 @@ Application::Application(WebKitWebView* view)
   events_.register_commands(core_.commands());
   window_.register_commands(core_.commands());
   register_print_commands(core_.commands(), view_);
-  register_export_commands(core_.commands(), view_);
-  register_backup_dialog_commands(core_.commands(), view_, core_.backups());
+  register_export_dialog_commands(core_.commands(), view_, core_.chosen_files());
+  register_backup_dialog_commands(core_.commands(), view_, core_.backups(), core_.chosen_files());
   register_cloud_commands(core_.commands(),
                           {cloud_base_url(), &secrets_, &core_.sql(),
                            [this](const std::string& event, const nlohmann::json& payload) {

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "host/app_commands.h"
+#include "host/export_files.h"
 #include "host/identity.h"
 #include "host/opener.h"
 #include "host/printers.h"
@@ -30,7 +31,8 @@ CoreApplication::CoreApplication(const std::filesystem::path& config_dir, Dispat
   register_sql_commands(commands_, sql_);
   register_app_commands(commands_);
   register_printer_commands(commands_);
-  backups_.register_commands(commands_);
+  backups_.register_commands(commands_, chosen_files_);
+  register_export_commands(commands_, chosen_files_);
 }
 
 CoreApplication::~CoreApplication() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/backups.h"
+#include "host/chosen_files.h"
 #include "host/command_table.h"
 #include "host/dispatcher.h"
 #include "host/worker_pool.h"
@@ -33,6 +34,8 @@ class CoreApplication {
   Dispatcher& dispatcher() { return *dispatcher_; }
   store::SqlBridge& sql() { return sql_; }
   BackupService& backups() { return backups_; }
+  // The files the user chose in the window's dialogs, for the commands that write or read them.
+  ChosenFiles& chosen_files() { return chosen_files_; }
 
   // Runs `task` off the main thread after every printer and opener command already asked for.
   void run_serially(std::function<void()> task) { serial_->submit(std::move(task)); }
@@ -40,6 +43,7 @@ class CoreApplication {
  private:
   store::SqlBridge sql_;
   BackupService backups_;
+  ChosenFiles chosen_files_;
   CommandTable commands_;
   std::unique_ptr<WorkerPool> workers_;
   std::unique_ptr<WorkerPool> serial_;

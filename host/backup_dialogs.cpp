@@ -33,14 +33,15 @@ std::optional<std::filesystem::path> ask(WebKitWebView* view, GtkFileChooserActi
 
 }  // namespace
 
-void register_backup_dialog_commands(CommandTable& table, WebKitWebView* view, BackupService& backups) {
+void register_backup_dialog_commands(CommandTable& table, WebKitWebView* view, BackupService& backups,
+                                     ChosenFiles& chosen) {
   table.add("choose_backup_folder", Execution::kMainThread, [view, &backups](const nlohmann::json&) {
     const auto folder = ask(view, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, backups.folder());
     if (!folder) return Outcome::success(nullptr);
     backups.set_folder(*folder);
     return Outcome::success(nlohmann::json(folder->string()));
   });
-  table.add("restore_backup", Execution::kMainThread, [view, &backups](const nlohmann::json&) {
+  table.add("choose_restore_file", Execution::kMainThread, [view, &backups, &chosen](const nlohmann::json&) {
     std::optional<std::filesystem::path> copy;
     if (const char* file = g_getenv("ZELLIVANT_RESTORE_FILE"); file != nullptr && *file != '\0') {
       copy = std::filesystem::path(file);
@@ -48,7 +49,9 @@ void register_backup_dialog_commands(CommandTable& table, WebKitWebView* view, B
       copy = ask(view, GTK_FILE_CHOOSER_ACTION_OPEN, backups.folder());
     }
     if (!copy) return Outcome::success(nullptr);
-    return backups.restore(*copy);
+    const std::string name = copy->filename().string();
+    return Outcome::success(
+        nlohmann::json{{"file", chosen.hold(std::move(*copy), FileUse::kRestoreFrom)}, {"name", name}});
   });
 }
 

@@ -110,18 +110,46 @@ Outcome BackupService::daily_copy(const std::string& day) {
   return made;
 }
 
-Outcome BackupService::restore(const fs::path& candidate) {
+fs::path BackupService::staged_file() const { return database_file().string() + ".restoring"; }
+
+Outcome BackupService::prepare_restore(const fs::path& candidate) {
+  {
+    // Whatever an earlier call readied is not what the user chose now.
+    std::lock_guard lock(ready_mutex_);
+    ready_.reset();
+  }
   if (const store::FileError refused = store::check_restorable(candidate, store::builtin_migrations())) {
     return Outcome::success(nlohmann::json{{"refused", std::string(store::problem_name(refused.problem))},
                                            {"message", refused.message}});
   }
+  const fs::path staged = staged_file();
+  if (const store::FileError error = store::copy_database(candidate, staged))
+    return Outcome::failure(
+        "the chosen copy could not be copied beside the current data, so nothing was restored: " +
+        error.message);
   std::tm now = local_now();
   std::string safety = store::manual_backup_name(now);
   safety.insert(std::string("zellivant-").size(), "before-restore-");
   Outcome kept = copy_into_folder(safety);
-  if (!kept.ok())
+  if (!kept.ok()) {
+    std::error_code ec;
+    fs::remove(staged, ec);
     return Outcome::failure("the current data could not be copied first, so nothing was restored: " +
                             kept.error());
+  }
+  const std::string name = candidate.filename().string();
+  std::lock_guard lock(ready_mutex_);
+  ready_ = ReadyRestore{name, safety};
+  return Outcome::success(nlohmann::json{{"ready", name}, {"safetyCopy", safety}});
+}
+
+Outcome BackupService::commit_restore() {
+  std::optional<ReadyRestore> ready;
+  {
+    std::lock_guard lock(ready_mutex_);
+    ready.swap(ready_);
+  }
+  if (!ready) return Outcome::failure("no checked copy is waiting to be restored: choose the copy again");
 
   // The page's connections go first, so no statement writes to the file being replaced; the write-ahead
   // log of the old file must not be applied to the new one.
@@ -129,16 +157,14 @@ Outcome BackupService::restore(const fs::path& candidate) {
   const fs::path file = database_file();
   std::error_code ec;
   for (const char* companion : {"-wal", "-shm", "-journal"}) fs::remove(file.string() + companion, ec);
-  if (const store::FileError error = store::copy_database(candidate, file)) {
-    sql_.register_migrations(database_url_, store::builtin_migrations());
-    return failure_of(error);
-  }
+  // A rename on one disk: the database file is the old one or the restored one, never a mix.
+  fs::rename(staged_file(), file, ec);
   sql_.register_migrations(database_url_, store::builtin_migrations());
-  return Outcome::success(
-      nlohmann::json{{"restored", candidate.filename().string()}, {"safetyCopy", safety}});
+  if (ec) return Outcome::failure("cannot put the copy in place of " + file.string() + ": " + ec.message());
+  return Outcome::success(nlohmann::json{{"restored", ready->name}, {"safetyCopy", ready->safety_copy}});
 }
 
-void BackupService::register_commands(CommandTable& table) {
+void BackupService::register_commands(CommandTable& table, ChosenFiles& chosen) {
   table.add("backup_status", Execution::kSerial, [this](const nlohmann::json&) { return status(); });
   table.add("backup_now", Execution::kSerial, [this](const nlohmann::json&) { return back_up_now(); });
   table.add("backup_daily", Execution::kSerial, [this](const nlohmann::json& args) {
@@ -148,6 +174,17 @@ void BackupService::register_commands(CommandTable& table) {
     }
     return daily_copy(day->get<std::string>());
   });
+  table.add("prepare_restore", Execution::kSerial, [this, &chosen](const nlohmann::json& args) {
+    const auto handle = args.find("file");
+    const auto candidate = handle != args.end() && handle->is_string()
+                               ? chosen.take(handle->get<std::string>(), FileUse::kRestoreFrom)
+                               : std::nullopt;
+    if (!candidate)
+      return Outcome::failure("the copy chosen for this restore is no longer known: choose it again");
+    return prepare_restore(*candidate);
+  });
+  table.add("restore_backup", Execution::kMainThread,
+            [this](const nlohmann::json&) { return commit_restore(); });
 }
 
 }  // namespace zellivant::host

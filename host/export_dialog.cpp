@@ -33,10 +33,11 @@ std::optional<std::filesystem::path> ask_path(WebKitWebView* view, const std::st
 
 }  // namespace
 
-void register_export_commands(CommandTable& table, WebKitWebView* view) {
-  table.add("save_export", Execution::kMainThread, [view](const nlohmann::json& args) {
+void register_export_dialog_commands(CommandTable& table, WebKitWebView* view, ChosenFiles& chosen) {
+  table.add("choose_export_file", Execution::kMainThread, [view, &chosen](const nlohmann::json& args) {
     const auto format = export_format(args.value("format", ""));
-    if (!format) return Outcome::failure("invalid arguments for save_export: format must be csv or xlsx");
+    if (!format)
+      return Outcome::failure("invalid arguments for choose_export_file: format must be csv or xlsx");
     const nlohmann::json suggested = args.value("fileName", nlohmann::json());
     const std::string name =
         export_file_name(suggested.is_string() ? suggested.get<std::string>() : "", *format);
@@ -47,7 +48,9 @@ void register_export_commands(CommandTable& table, WebKitWebView* view) {
       path = ask_path(view, name);
     }
     if (!path) return Outcome::success(nullptr);
-    return write_export(*path, *format, args);
+    const std::string file_name = path->filename().string();
+    return Outcome::success(
+        nlohmann::json{{"file", chosen.hold(std::move(*path), FileUse::kWriteExport)}, {"name", file_name}});
   });
 }
 

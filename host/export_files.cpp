@@ -1,20 +1,71 @@
 #include "host/export_files.h"
 
+#include <fcntl.h>
+#include <glib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <optional>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
+
+#include "store/json_limits.h"
 
 namespace zellivant::host {
 namespace {
 
+namespace fs = std::filesystem;
+using nlohmann::json;
+
 constexpr double kColumnWidth = 16;
 constexpr double kTextColumnWidth = 28;
+// Tables are a list of objects holding lists of rows; anything deeper is not an export.
+constexpr store::JsonLimits kTablesLimits{.max_bytes = 1u << 30, .max_depth = 8};
+
+enum class ColumnKind { kText, kDate, kMoney, kRate };
+
+ColumnKind column_kind(const json& name) {
+  const std::string text = name.is_string() ? name.get<std::string>() : "";
+  if (text == "date") return ColumnKind::kDate;
+  if (text == "money") return ColumnKind::kMoney;
+  if (text == "rate") return ColumnKind::kRate;
+  return ColumnKind::kText;
+}
+
+const json& member(const json& object, const char* name) {
+  static const json kNull;
+  const auto found = object.find(name);
+  return found == object.end() ? kNull : *found;
+}
+
+std::string text_of(const json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+
+std::string cause_of_errno(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "disk-full";
+    case EACCES:
+    case EPERM:
+      return "no-permission";
+    case EROFS:
+      return "read-only";
+    default:
+      return "other";
+  }
+}
+
+ExportFailure failure_of_errno(int error, const fs::path& path) {
+  return {cause_of_errno(error), "cannot write " + path.string() + ": " + std::strerror(error)};
+}
 
 // A sheet name may not hold []:*?/\ and keeps to 31 characters (counted here in bytes, on the safe side).
 std::string sheet_name(std::string name, size_t index) {
@@ -38,6 +89,7 @@ std::optional<lxw_datetime> parse_date(const std::string& text) {
   return date;
 }
 
+// Made once per workbook: a format added per cell would make the file's style table grow with the rows.
 struct Formats {
   lxw_format* header;
   lxw_format* date;
@@ -58,79 +110,205 @@ Formats add_formats(lxw_workbook* book) {
   return formats;
 }
 
-std::string text_of(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : ""; }
-
-lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const nlohmann::json& cell,
+lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const json& value, ColumnKind kind,
                      const Formats& formats) {
-  const std::string kind = cell.is_object() ? text_of(cell.value("kind", nlohmann::json())) : "";
-  const nlohmann::json value = cell.is_object() ? cell.value("value", nlohmann::json()) : nlohmann::json();
-  if (kind == "money" && value.is_number()) {
-    return worksheet_write_number(sheet, row, col, value.get<double>(), formats.money);
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    switch (kind) {
+      case ColumnKind::kMoney:
+        return worksheet_write_number(sheet, row, col, number, formats.money);
+      case ColumnKind::kRate: {
+        // A whole percent (the Moroccan rates) without decimals; another rate with the ones it has.
+        const double percent = number * 100;
+        const bool whole = std::abs(percent - std::round(percent)) < 1e-9;
+        return worksheet_write_number(sheet, row, col, number,
+                                      whole ? formats.rate : formats.fractional_rate);
+      }
+      default:
+        return worksheet_write_number(sheet, row, col, number, nullptr);
+    }
   }
-  if (kind == "rate" && value.is_number()) {
-    // A whole percent (the Moroccan rates) without decimals; another rate with the ones it has.
-    const double percent = value.get<double>() * 100;
-    const bool whole = std::abs(percent - std::round(percent)) < 1e-9;
-    return worksheet_write_number(sheet, row, col, value.get<double>(),
-                                  whole ? formats.rate : formats.fractional_rate);
+  if (!value.is_string()) return LXW_NO_ERROR;
+  const std::string& text = value.get_ref<const std::string&>();
+  if (kind == ColumnKind::kDate) {
+    if (auto date = parse_date(text)) return worksheet_write_datetime(sheet, row, col, &*date, formats.date);
   }
-  if (kind == "date") {
-    if (auto date = parse_date(text_of(value)))
-      return worksheet_write_datetime(sheet, row, col, &*date, formats.date);
-  }
-  const std::string text = text_of(value);
   // Written as a string cell, so a text that looks like a formula stays text.
   return text.empty() ? LXW_NO_ERROR : worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
 }
 
-Outcome write_workbook(const std::filesystem::path& path, const nlohmann::json& tables) {
-  if (!tables.is_array() || tables.empty()) return Outcome::failure("the export has no table to write");
-  lxw_workbook* book = workbook_new(path.c_str());
-  if (book == nullptr) return Outcome::failure("cannot create " + path.string());
-  const Formats formats = add_formats(book);
+lxw_error write_sheet(lxw_workbook* book, const json& table, size_t index, const Formats& formats) {
+  if (!table.is_object()) return LXW_NO_ERROR;
+  const std::string name = sheet_name(text_of(member(table, "name")), index);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, name.c_str());
+  if (sheet == nullptr) return LXW_ERROR_SHEETNAME_ALREADY_USED;
+  const json& header = member(table, "header");
+  const json& kind_names = member(table, "kinds");
+  const json& rows = member(table, "rows");
+  std::vector<ColumnKind> kinds;
+  if (kind_names.is_array()) {
+    for (const json& kind : kind_names) kinds.push_back(column_kind(kind));
+  }
+  // Columns first and then the rows in order: a workbook kept in constant memory writes each row out as
+  // soon as the next one starts.
+  for (size_t col = 0; col < kinds.size(); ++col) {
+    worksheet_set_column(sheet, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col),
+                         kinds[col] == ColumnKind::kText ? kTextColumnWidth : kColumnWidth, nullptr);
+  }
   lxw_error error = LXW_NO_ERROR;
-  for (size_t index = 0; index < tables.size() && error == LXW_NO_ERROR; ++index) {
-    const nlohmann::json& table = tables[index];
-    if (!table.is_object()) continue;
-    const std::string name = sheet_name(text_of(table.value("name", nlohmann::json())), index);
-    lxw_worksheet* sheet = workbook_add_worksheet(book, name.c_str());
-    if (sheet == nullptr) {
-      error = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
-      break;
-    }
-    const nlohmann::json header = table.value("header", nlohmann::json::array());
-    const nlohmann::json rows = table.value("rows", nlohmann::json::array());
+  if (header.is_array()) {
     for (size_t col = 0; col < header.size() && error == LXW_NO_ERROR; ++col) {
       error = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(col), text_of(header[col]).c_str(),
                                      formats.header);
-      const bool text_column = !rows.empty() && rows[0].is_array() && col < rows[0].size() &&
-                               rows[0][col].is_object() && rows[0][col].value("kind", "") == "text";
-      worksheet_set_column(sheet, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col),
-                           text_column ? kTextColumnWidth : kColumnWidth, nullptr);
-    }
-    worksheet_freeze_panes(sheet, 1, 0);
-    for (size_t row = 0; row < rows.size() && error == LXW_NO_ERROR; ++row) {
-      if (!rows[row].is_array()) continue;
-      for (size_t col = 0; col < rows[row].size() && error == LXW_NO_ERROR; ++col) {
-        error = write_cell(sheet, static_cast<lxw_row_t>(row + 1), static_cast<lxw_col_t>(col),
-                           rows[row][col], formats);
-      }
     }
   }
-  const lxw_error closed = workbook_close(book);
-  if (error == LXW_NO_ERROR) error = closed;
-  if (error != LXW_NO_ERROR)
-    return Outcome::failure(std::string("cannot write the workbook: ") + lxw_strerror(error));
-  return Outcome::success(nullptr);
+  worksheet_freeze_panes(sheet, 1, 0);
+  if (!rows.is_array()) return error;
+  lxw_row_t row = 1;
+  for (const json& cells : rows) {
+    if (error != LXW_NO_ERROR) break;
+    if (!cells.is_array()) continue;
+    for (size_t col = 0; col < cells.size() && error == LXW_NO_ERROR; ++col) {
+      const ColumnKind kind = col < kinds.size() ? kinds[col] : ColumnKind::kText;
+      error = write_cell(sheet, row, static_cast<lxw_col_t>(col), cells[col], kind, formats);
+    }
+    ++row;
+  }
+  return error;
 }
 
-Outcome write_text(const std::filesystem::path& path, const nlohmann::json& content) {
-  if (!content.is_string()) return Outcome::failure("the export has no text to write");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content.get_ref<const std::string&>();
-  out.close();
-  if (!out) return Outcome::failure("cannot write " + path.string());
-  return Outcome::success(nullptr);
+uint32_t le16(const unsigned char* bytes) { return bytes[0] | (bytes[1] << 8); }
+uint32_t le32(const unsigned char* bytes) {
+  return le16(bytes) | (static_cast<uint32_t>(le16(bytes + 2)) << 16);
+}
+
+bool read_at(std::FILE* in, uintmax_t offset, unsigned char* into, size_t count) {
+  return std::fseek(in, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(into, 1, count, in) == count;
+}
+
+// Whether the deflated entry whose data start at `offset` inflates to `size` bytes ending in `ending`.
+bool inflates_to_end(std::FILE* in, uintmax_t offset, uint32_t compressed, uint32_t size,
+                     std::string_view ending) {
+  if (std::fseek(in, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  std::vector<unsigned char> input(1 << 16);
+  std::vector<unsigned char> output(1 << 18);
+  std::string tail;
+  uintmax_t produced = 0;
+  int status = Z_OK;
+  while (status == Z_OK && compressed > 0) {
+    const size_t chunk = std::fread(input.data(), 1, std::min<size_t>(input.size(), compressed), in);
+    if (chunk == 0) break;
+    compressed -= static_cast<uint32_t>(chunk);
+    stream.next_in = input.data();
+    stream.avail_in = static_cast<uInt>(chunk);
+    do {
+      stream.next_out = output.data();
+      stream.avail_out = static_cast<uInt>(output.size());
+      status = inflate(&stream, Z_NO_FLUSH);
+      const size_t made = output.size() - stream.avail_out;
+      produced += made;
+      tail.append(reinterpret_cast<const char*>(output.data()), made);
+      if (tail.size() > ending.size()) tail.erase(0, tail.size() - ending.size());
+    } while (status == Z_OK && stream.avail_out == 0);
+  }
+  inflateEnd(&stream);
+  return status == Z_STREAM_END && produced == size && tail == ending;
+}
+
+// Whether `file` is a whole workbook: a ZIP archive whose directory, where its last record says, lists
+// entries that start where it says, and whose sheets inflate to their full size and end as a sheet ends.
+// The library does not report every failed write (a full disk under its temporary files leaves a sheet
+// cut short inside a sound archive), so the file itself is asked.
+bool is_whole_workbook(const fs::path& file) {
+  constexpr uint32_t kEndRecord = 0x06054b50;
+  constexpr uint32_t kDirectoryEntry = 0x02014b50;
+  constexpr uint32_t kLocalHeader = 0x04034b50;
+  constexpr size_t kEndSize = 22;
+  constexpr size_t kEntrySize = 46;
+  constexpr size_t kLocalSize = 30;
+  constexpr uint32_t kDeflated = 8;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(file, ec);
+  if (ec || size < kEndSize) return false;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return false;
+  unsigned char end[kEndSize];
+  bool whole = read_at(in, size - kEndSize, end, kEndSize) && le32(end) == kEndRecord;
+  const uint32_t entries = whole ? le16(end + 10) : 0;
+  uintmax_t at = whole ? le32(end + 16) : 0;
+  whole = whole && at + le32(end + 12) == size - kEndSize;
+  for (uint32_t i = 0; whole && i < entries; ++i) {
+    unsigned char entry[kEntrySize];
+    unsigned char local[kLocalSize];
+    whole = read_at(in, at, entry, kEntrySize) && le32(entry) == kDirectoryEntry;
+    if (!whole) break;
+    const uint32_t name_size = le16(entry + 28);
+    std::string name(name_size, '\0');
+    whole = read_at(in, at + kEntrySize, reinterpret_cast<unsigned char*>(name.data()), name_size) &&
+            read_at(in, le32(entry + 42), local, kLocalSize) && le32(local) == kLocalHeader;
+    if (whole && name.starts_with("xl/worksheets/sheet")) {
+      const uintmax_t data = le32(entry + 42) + kLocalSize + le16(local + 26) + le16(local + 28);
+      whole = le16(entry + 10) == kDeflated &&
+              inflates_to_end(in, data, le32(entry + 20), le32(entry + 24), "</worksheet>");
+    }
+    at += kEntrySize + name_size + le16(entry + 30) + le16(entry + 32);
+  }
+  std::fclose(in);
+  return whole;
+}
+
+// Writes the workbook of `tables` into `file`; `shown` is the name the user knows it by.
+std::optional<ExportFailure> write_workbook(const fs::path& file, const json& tables, const fs::path& shown) {
+  lxw_workbook_options options{};
+  // Rows go to a temporary file as they come instead of a tree of every cell in memory, and strings are
+  // written in their cells instead of a table of every distinct one.
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
+  if (book == nullptr) return ExportFailure{"other", "cannot start the workbook " + shown.string()};
+  const Formats formats = add_formats(book);
+  lxw_error error = LXW_NO_ERROR;
+  for (size_t index = 0; index < tables.size() && error == LXW_NO_ERROR; ++index) {
+    error = write_sheet(book, tables[index], index, formats);
+  }
+  errno = 0;
+  const lxw_error closed = workbook_close(book);
+  const int system_error = closed != LXW_NO_ERROR ? errno : 0;
+  if (error == LXW_NO_ERROR) error = closed;
+  if (error == LXW_NO_ERROR) {
+    if (is_whole_workbook(file)) return std::nullopt;
+    // Nothing said why; the likeliest cause is the disk, which the next write shows.
+    return ExportFailure{"other",
+                         "cannot write the workbook " + shown.string() + ": the file came out incomplete"};
+  }
+  if (system_error != 0) return failure_of_errno(system_error, shown);
+  return ExportFailure{"other", "cannot write the workbook " + shown.string() + ": " + lxw_strerror(error)};
+}
+
+// A new hidden file beside `target` for the export to grow in, so that nobody opens it half-written under
+// the chosen name; -1 with errno set when the folder refuses it.
+int create_partial(const fs::path& target, fs::path* partial) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    *partial =
+        target.parent_path() / ("." + target.filename().string() + ".part-" + std::to_string(g_random_int()));
+    const int fd = ::open(partial->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// 0, or the errno of the write that failed.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
 }
 
 }  // namespace
@@ -152,19 +330,58 @@ std::string export_file_name(std::string_view suggested, ExportFormat format) {
   return name + (format == ExportFormat::kCsv ? ".csv" : ".xlsx");
 }
 
-Outcome write_export(const std::filesystem::path& path, ExportFormat format, const nlohmann::json& args) {
-  std::filesystem::path partial = path;
-  partial += ".part-" + std::to_string(::getpid());
-  Outcome written = format == ExportFormat::kCsv
-                        ? write_text(partial, args.value("content", nlohmann::json()))
-                        : write_workbook(partial, args.value("tables", nlohmann::json()));
-  std::error_code error;
-  if (written.ok()) std::filesystem::rename(partial, path, error);
-  if (!written.ok() || error) {
-    std::filesystem::remove(partial, error);
-    return written.ok() ? Outcome::failure("cannot write " + path.string()) : written;
+std::optional<ExportFailure> write_export(const fs::path& path, const ExportContent& content) {
+  fs::path partial;
+  const int fd = create_partial(path, &partial);
+  if (fd < 0) return failure_of_errno(errno, path);
+  std::optional<ExportFailure> failed;
+  if (content.format == ExportFormat::kCsv) {
+    if (const int error = write_all(fd, content.text)) failed = failure_of_errno(error, path);
+  } else if (!content.tables.is_array() || content.tables.empty()) {
+    failed = ExportFailure{"other", "the export has no table to write"};
+  } else {
+    // The library writes the file by its name; this descriptor stays open to flush what it wrote.
+    failed = write_workbook(partial, content.tables, path);
   }
-  return Outcome::success(nlohmann::json(path.filename().string()));
+  // On the disk before it takes the chosen name: a full disk may only show here, and a crash after the
+  // rename must not leave an empty file in place of the earlier one.
+  if (!failed && ::fsync(fd) != 0) failed = failure_of_errno(errno, path);
+  if (::close(fd) != 0 && !failed) failed = failure_of_errno(errno, path);
+  std::error_code ec;
+  if (!failed) {
+    fs::rename(partial, path, ec);
+    if (ec) failed = failure_of_errno(ec.value(), path);
+  }
+  if (failed) fs::remove(partial, ec);
+  return failed;
+}
+
+void register_export_commands(CommandTable& table, ChosenFiles& chosen) {
+  table.add("write_export", Execution::kWorker, [&chosen](const json& args) {
+    const auto format = export_format(text_of(member(args, "format")));
+    if (!format) return Outcome::failure("invalid arguments for write_export: format must be csv or xlsx");
+    ExportContent content{*format, {}, {}};
+    const json& data = member(args, *format == ExportFormat::kCsv ? "content" : "tables");
+    if (!data.is_string())
+      return Outcome::failure("invalid arguments for write_export: the content must be text");
+    if (*format == ExportFormat::kCsv) {
+      content.text = data.get<std::string>();
+    } else {
+      const std::string& text = data.get_ref<const std::string&>();
+      if (const Status within = store::check_json_limits(text, kTablesLimits); !within.ok())
+        return Outcome::failure("invalid arguments for write_export: the tables are " + within.error());
+      content.tables = json::parse(text, nullptr, /*allow_exceptions=*/false);
+      if (!content.tables.is_array())
+        return Outcome::failure("invalid arguments for write_export: tables must be a JSON list");
+    }
+    const json& handle = member(args, "file");
+    const auto path =
+        handle.is_string() ? chosen.take(handle.get<std::string>(), FileUse::kWriteExport) : std::nullopt;
+    if (!path) return Outcome::failure("the file chosen for this export is no longer known: choose it again");
+    if (const auto failed = write_export(*path, content))
+      return Outcome::success(json{{"failed", failed->cause}, {"message", failed->message}});
+    return Outcome::success(json{{"saved", path->filename().string()}});
+  });
 }
 
 }  // namespace zellivant::host

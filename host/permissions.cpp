@@ -62,13 +62,16 @@ constexpr std::string_view kMainWindowCommands[] = {
     "print_raw_bytes",
     // The web view's print operation (documents printed on A4 through the print dialog).
     "print_page",
-    // Report files, written where the user chooses in the save dialog.
-    "save_export",
+    // Report files: the save dialog, then the writing into the file chosen there.
+    "choose_export_file",
+    "write_export",
     // Copies of the database: on demand, the copy of the day, the folder they go to, and the restore.
     "backup_status",
     "backup_now",
     "backup_daily",
     "choose_backup_folder",
+    "choose_restore_file",
+    "prepare_restore",
     "restore_backup",
     // Cloud service: the host makes the requests and keeps the access token.
     "cloud_sign_in_url",

@@ -1,15 +1,25 @@
 #include "host/export_files.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
+
+#include "host_test_support.h"
+#include "store_test_support.h"
 
 namespace zellivant::host {
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -18,15 +28,27 @@ std::string read_all(const fs::path& path) {
   return text.str();
 }
 
-class ExportFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("zellivant-export-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The journal's shape: the kind of each column once, then the rows as plain values.
+json journal_tables(size_t rows) {
+  json table = {{"name", "Journal des ventes"},
+                {"header", {"Date", "Numéro", "Client", "Total HT", "TVA"}},
+                {"kinds", {"date", "text", "text", "money", "money"}},
+                {"rows", json::array()}};
+  for (size_t i = 0; i < rows; ++i) {
+    table["rows"].push_back({"2026-12-01", "FAC-2026-" + std::to_string(i), "Épicerie", 12.5, 2.5});
   }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+  json summary = {{"name", "A/B:C"},
+                  {"header", {"Taux", "Total HT"}},
+                  {"kinds", {"rate", "money"}},
+                  {"rows", {{0.2, 12.5}, {"Total net", 12.5}}}};
+  return json::array({table, summary});
+}
 
 TEST(ExportFileName, KeepsTheSuggestedNameInsideTheChosenFolder) {
   const struct {
@@ -47,34 +69,136 @@ TEST(ExportFileName, KeepsTheSuggestedNameInsideTheChosenFolder) {
   EXPECT_EQ(export_format("pdf"), std::nullopt);
 }
 
-TEST_F(ExportFilesTest, WritesTheCsvTextAsItCame) {
+class ExportFilesTest : public ::testing::Test {
+ protected:
+  store::testing::TempDir scratch_;
+  const fs::path folder_ = scratch_.path();
+};
+
+TEST_F(ExportFilesTest, WritesTheCsvTextAsItCameAndAWorkbookOfCompactRows) {
   const std::string text =
       "\xEF\xBB\xBF"
       "Date;Client\r\n2026-12-01;\xC3\x89picerie\r\n";
-  const Outcome written = write_export(folder_ / "j.csv", ExportFormat::kCsv, {{"content", text}});
-  ASSERT_TRUE(written.ok()) << written.error();
-  EXPECT_EQ(written.json(), "\"j.csv\"");
+  EXPECT_EQ(write_export(folder_ / "j.csv", {ExportFormat::kCsv, text, {}}), std::nullopt);
   EXPECT_EQ(read_all(folder_ / "j.csv"), text);
+
+  EXPECT_EQ(write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, "", journal_tables(3)}), std::nullopt);
+  EXPECT_EQ(read_all(folder_ / "j.xlsx").substr(0, 2), "PK");
+  EXPECT_EQ(names_in(folder_), (std::set<std::string>{"j.csv", "j.xlsx"})) << "no partial file is left";
 }
 
-TEST_F(ExportFilesTest, WritesAWorkbookAndLeavesAnEarlierFileWholeWhenAWriteFails) {
-  const nlohmann::json tables = nlohmann::json::parse(R"([
-    {"name": "Journal des ventes", "header": ["Date", "Montant"],
-     "rows": [[{"kind": "date", "value": "2026-12-01"}, {"kind": "money", "value": -12.5}]]},
-    {"name": "A/B:C", "header": ["Taux"], "rows": [[{"kind": "rate", "value": 0.2}]]}])");
-  ASSERT_TRUE(write_export(folder_ / "j.xlsx", ExportFormat::kXlsx, {{"tables", tables}}).ok());
-  const std::string book = read_all(folder_ / "j.xlsx");
-  ASSERT_GT(book.size(), 4u);
-  EXPECT_EQ(book.substr(0, 2), "PK");
+// The write fails half-way through (the file-size limit stands in for a disk that fills up): the failure
+// is reported, the earlier file of that name is whole, and nothing half-written is left beside it.
+TEST_F(ExportFilesTest, AWriteThatFailsHalfWayLeavesTheEarlierFileWhole) {
+  ASSERT_EQ(write_export(folder_ / "j.csv", {ExportFormat::kCsv, "earlier", {}}), std::nullopt);
+  ASSERT_EQ(write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, "", journal_tables(1)}), std::nullopt);
+  const std::string earlier_book = read_all(folder_ / "j.xlsx");
 
-  const Outcome refused =
-      write_export(folder_ / "j.xlsx", ExportFormat::kXlsx, {{"tables", nlohmann::json::array()}});
-  EXPECT_FALSE(refused.ok());
-  EXPECT_EQ(read_all(folder_ / "j.xlsx"), book);
-  EXPECT_FALSE(write_export(folder_ / "j.csv", ExportFormat::kCsv, nlohmann::json::object()).ok());
-  size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
-  EXPECT_EQ(files, 1u) << "no partial file is left behind";
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto csv = write_export(folder_ / "j.csv", {ExportFormat::kCsv, std::string(1 << 20, 'x'), {}});
+  const auto book = write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, "", journal_tables(20'000)});
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, previous_handler);
+
+  ASSERT_NE(csv, std::nullopt);
+  EXPECT_NE(csv->message.find("j.csv"), std::string::npos) << csv->message;
+  ASSERT_NE(book, std::nullopt);
+  EXPECT_EQ(read_all(folder_ / "j.csv"), "earlier");
+  EXPECT_EQ(read_all(folder_ / "j.xlsx"), earlier_book);
+  EXPECT_EQ(names_in(folder_), (std::set<std::string>{"j.csv", "j.xlsx"}));
+}
+
+// Through the page's commands, on the workers the window uses.
+class ExportCommandsTest : public ExportFilesTest {
+ protected:
+  std::string chosen(const fs::path& path) {
+    return app_.core().chosen_files().hold(path, FileUse::kWriteExport);
+  }
+
+  store::testing::TempDir config_;
+  testing::CoreUnderTest app_{config_.path()};
+};
+
+TEST_F(ExportCommandsTest, WritesOnAWorkerWhileTheWindowAnswersOtherCalls) {
+  std::optional<Outcome> written;
+  app_.send(
+      "write_export",
+      {{"file", chosen(folder_ / "year.xlsx")}, {"format", "xlsx"}, {"tables", journal_tables(5'000).dump()}},
+      [&written](Outcome outcome) { written = std::move(outcome); });
+  // The dispatch came back before the workbook was written, and the window still answers the page.
+  EXPECT_FALSE(written.has_value());
+  const Outcome version = app_.call("plugin:app|version");
+  EXPECT_TRUE(version.ok());
+  EXPECT_FALSE(written.has_value());
+
+  ASSERT_TRUE(app_.run_posted_until([&written] { return written.has_value(); }));
+  ASSERT_TRUE(written->ok()) << written->error();
+  EXPECT_EQ(json::parse(written->json()), (json{{"saved", "year.xlsx"}}));
+  EXPECT_EQ(read_all(folder_ / "year.xlsx").substr(0, 2), "PK");
+}
+
+TEST_F(ExportCommandsTest, WritesOnlyIntoAFileTheUserChoseAndOnlyOnce) {
+  const std::string handle = chosen(folder_ / "j.csv");
+  const std::string for_restore = app_.core().chosen_files().hold(folder_ / "r.csv", FileUse::kRestoreFrom);
+  const json csv = {{"format", "csv"}, {"content", "a;b\r\n"}};
+  const struct {
+    json file;
+    bool written;
+  } cases[] = {
+      {handle, true},       {handle, false},  // spent
+      {"0123", false},                        // never chosen
+      {for_restore, false},                   // chosen to read a backup from
+      {nullptr, false},
+  };
+  for (const auto& c : cases) {
+    json args = csv;
+    args["file"] = c.file;
+    const Outcome answer = app_.call("write_export", args);
+    EXPECT_EQ(answer.ok(), c.written) << c.file;
+    if (!c.written) {
+      EXPECT_NE(answer.error().find("choose it again"), std::string::npos) << answer.error();
+    }
+  }
+  EXPECT_EQ(names_in(folder_), (std::set<std::string>{"j.csv"}));
+}
+
+TEST_F(ExportCommandsTest, SaysWhyAFolderThatRefusesTheFileWasNotWritten) {
+  // Root passes every permission check, but the kernel's own file systems refuse new files to everyone.
+  fs::path refusing = "/sys";
+  if (geteuid() != 0) {
+    refusing = folder_ / "locked";
+    fs::create_directory(refusing);
+    fs::permissions(refusing, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const json answer = app_.value_of(
+      "write_export",
+      {{"file", chosen(refusing / "j.xlsx")}, {"format", "xlsx"}, {"tables", journal_tables(2).dump()}});
+  EXPECT_TRUE(answer.value("failed", "") == "no-permission" || answer.value("failed", "") == "read-only")
+      << answer;
+  EXPECT_NE(answer.value("message", "").find((refusing / "j.xlsx").string()), std::string::npos) << answer;
+  EXPECT_FALSE(fs::exists(refusing / "j.xlsx"));
+  if (geteuid() != 0) {
+    EXPECT_TRUE(names_in(refusing).empty());
+    fs::permissions(refusing, fs::perms::owner_all);
+  }
+}
+
+TEST_F(ExportCommandsTest, RefusesTablesThatAreNotAListOfTables) {
+  for (const json& tables : {json("{"), json("{}"), json(json::array().dump()), json(42)}) {
+    const Outcome answer = app_.call(
+        "write_export", {{"file", chosen(folder_ / "j.xlsx")}, {"format", "xlsx"}, {"tables", tables}});
+    if (answer.ok()) {
+      EXPECT_EQ(json::parse(answer.json()).value("failed", ""), "other") << tables;
+    } else {
+      EXPECT_NE(answer.error().find("invalid arguments"), std::string::npos) << answer.error();
+    }
+  }
+  EXPECT_TRUE(names_in(folder_).empty());
 }
 
 }  // namespace

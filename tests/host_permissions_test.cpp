@@ -28,7 +28,11 @@ TEST(Permissions, MainWindowAllowList) {
       {"main", "list_system_printers", true},
       {"main", "print_raw_bytes", true},
       {"main", "print_page", true},
-      {"main", "save_export", true},
+      {"main", "choose_export_file", true},
+      {"main", "write_export", true},
+      {"main", "save_export", false},
+      {"main", "choose_restore_file", true},
+      {"main", "prepare_restore", true},
       {"main", "restore_backup", true},
       // Updates are not carried; neither are window changes the title bar does not need.
       {"main", "plugin:updater|check", false},

@@ -4,7 +4,7 @@
 
 import './reports.css';
 
-import { FileDown, FileSpreadsheet } from 'lucide-preact';
+import { FileDown, FileSpreadsheet, Loader2 } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
 
@@ -18,7 +18,7 @@ import type { SectionInputs } from '../shell/SectionOutlet';
 import { DatePicker } from '../widgets/DatePicker';
 import { toast } from '../widgets/toast';
 import { toCsv } from './csv';
-import { saveExport } from './exportFile';
+import { chooseExportFile, type ExportFormat, writeExport } from './exportFile';
 import { figuresAt, type Journal, type JournalEntry } from './journal';
 import { PERIOD_CHOICES, type Period, type PeriodChoice, periodOf } from './period';
 import { loadJournal } from './queries';
@@ -51,6 +51,8 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
   const [journal, setJournal] = useState<Journal>(EMPTY_JOURNAL);
   const [loading, setLoading] = useState(true);
   const [exporting, setExporting] = useState(false);
+  /** The name of the file being written, while the host writes it. */
+  const [writing, setWriting] = useState<string | null>(null);
   const latest = useRef(0);
 
   const period = useMemo(() => periodOf(choice, new Date(), range), [choice, range]);
@@ -78,19 +80,25 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
     setChoice(next);
   };
 
-  const exportAs = async (format: 'csv' | 'xlsx') => {
+  const exportAs = async (format: ExportFormat) => {
     setExporting(true);
     try {
+      const chosen = await chooseExportFile(format, texts.fileName(period.from, period.to));
+      if (chosen === null) return;
+      // Built once the file is chosen, so the dialog opens at once; the host writes on a worker.
+      setWriting(chosen.name);
       const tables = journalTables(journal, lang);
-      const fileName = texts.fileName(period.from, period.to);
-      const saved = await saveExport(
-        format === 'csv' ? { format, fileName, content: toCsv(tables, lang) } : { format, fileName, tables },
+      const outcome = await writeExport(
+        chosen,
+        format === 'csv' ? { format, text: toCsv(tables, lang) } : { format, tables },
       );
-      if (saved !== null) toast.success(texts.exported(saved));
+      if (outcome.kind === 'saved') toast.success(texts.exported(outcome.name));
+      else toast.error(texts.writeFailed(outcome.cause, outcome.message));
     } catch (failure) {
       console.error('Failed to export the sales journal:', failure);
       toast.error(`${texts.exportFailed}: ${errorText(failure)}`);
     } finally {
+      setWriting(null);
       setExporting(false);
     }
   };
@@ -109,7 +117,13 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
           <h2 class="ui-title">{texts.title}</h2>
           <p class="ui-subtitle">{texts.subtitle}</p>
         </div>
-        <div class="reports-exports">
+        <div class="reports-exports" aria-busy={writing !== null ? 'true' : 'false'}>
+          {writing !== null ? (
+            <span class="reports-writing" role="status" data-field="writing" title={writing}>
+              <Loader2 size={16} aria-hidden="true" class="reports-spinner" />
+              {texts.writing}
+            </span>
+          ) : null}
           <button
             type="button"
             class="widget-button"

@@ -1,6 +1,7 @@
 // The reports screen's words in both interface languages.
 
 import type { Language } from '../data/settings';
+import type { ExportFailureCause } from './exportFile';
 import type { PeriodChoice } from './period';
 
 export interface ReportsTexts {
@@ -13,6 +14,10 @@ export interface ReportsTexts {
   exportXlsx: string;
   exported: (name: string) => string;
   exportFailed: string;
+  /** While the host writes the chosen file. */
+  writing: string;
+  /** A write the host reports as failed: why, in words, then the system's own text. */
+  writeFailed: (cause: ExportFailureCause, message: string) => string;
   loadFailed: string;
   loading: string;
   empty: string;
@@ -59,6 +64,17 @@ export const REPORTS_TEXTS: Record<Language, ReportsTexts> = {
     exportXlsx: 'Exporter en Excel',
     exported: (name) => `Export enregistré : ${name}`,
     exportFailed: "L'export a échoué",
+    writing: 'Enregistrement du fichier…',
+    writeFailed: (cause, message) =>
+      `${
+        {
+          'disk-full': "L'export n'a pas été enregistré : le disque est plein",
+          'no-permission':
+            "L'export n'a pas été enregistré : vous n'avez pas le droit d'écrire dans ce dossier",
+          'read-only': "L'export n'a pas été enregistré : ce disque est en lecture seule",
+          other: "L'export n'a pas été enregistré",
+        }[cause]
+      }.${message === '' ? '' : ` (${message})`}`,
     loadFailed: 'Impossible de lire le journal des ventes',
     loading: 'Chargement…',
     empty: 'Aucune facture ni aucun avoir sur cette période.',
@@ -102,6 +118,16 @@ export const REPORTS_TEXTS: Record<Language, ReportsTexts> = {
     exportXlsx: 'Export to Excel',
     exported: (name) => `Export saved: ${name}`,
     exportFailed: 'The export failed',
+    writing: 'Saving the file…',
+    writeFailed: (cause, message) =>
+      `${
+        {
+          'disk-full': 'The export was not saved: the disk is full',
+          'no-permission': 'The export was not saved: you may not write in this folder',
+          'read-only': 'The export was not saved: this disk is read-only',
+          other: 'The export was not saved',
+        }[cause]
+      }.${message === '' ? '' : ` (${message})`}`,
     loadFailed: 'Could not read the sales journal',
     loading: 'Loading…',
     empty: 'No invoice or credit note in this period.',

@@ -3,7 +3,7 @@
 // screen and the current data stay as they were. A restore that went through restarts the interface on
 // the restored file.
 
-import { DatabaseBackup, FolderOpen, History, RotateCcw } from 'lucide-preact';
+import { DatabaseBackup, FolderOpen, History, Loader2, RotateCcw } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 
@@ -38,6 +38,7 @@ const TEXTS = {
     refused: (title: string, message: string) =>
       `${title}. Vos données actuelles n'ont pas été modifiées.${message === '' ? '' : ` (${message})`}`,
     restoreFailed: 'La restauration a échoué : ',
+    checking: (name: string) => `Vérification de ${name} et copie des données actuelles…`,
   },
   en: {
     title: 'Backups',
@@ -61,6 +62,7 @@ const TEXTS = {
     refused: (title: string, message: string) =>
       `${title}. Your current data have not been changed.${message === '' ? '' : ` (${message})`}`,
     restoreFailed: 'The restore failed: ',
+    checking: (name: string) => `Checking ${name} and copying the current data…`,
   },
 };
 
@@ -82,6 +84,8 @@ export function BackupsTab({ busy, setBusy, status }: TabContext): JSX.Element {
   const texts = TEXTS[lang];
   const [state, setState] = useState<BackupStatus | null>(null);
   const [confirming, setConfirming] = useState(false);
+  /** While the host checks the chosen copy: its name. */
+  const [checking, setChecking] = useState<string | null>(null);
 
   const refresh = async () => {
     try {
@@ -121,7 +125,12 @@ export function BackupsTab({ busy, setBusy, status }: TabContext): JSX.Element {
   const restore = () => {
     setConfirming(false);
     void run(async () => {
-      const outcome = await restoreBackup();
+      let outcome;
+      try {
+        outcome = await restoreBackup(setChecking);
+      } finally {
+        setChecking(null);
+      }
       if (outcome.kind === 'refused') {
         status.error(texts.refused(databaseProblemTitle(outcome.cause, lang), outcome.message));
       } else if (outcome.kind === 'restored') {
@@ -178,6 +187,12 @@ export function BackupsTab({ busy, setBusy, status }: TabContext): JSX.Element {
           </ul>
         )}
       </div>
+
+      {checking !== null ? (
+        <p class="settings-muted settings-backup-progress" role="status" data-backup-checking>
+          <Loader2 size={14} aria-hidden="true" class="settings-spinner" /> {texts.checking(checking)}
+        </p>
+      ) : null}
 
       <div class="settings-actions settings-actions-split">
         <button

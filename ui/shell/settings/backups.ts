@@ -34,26 +34,39 @@ export function chooseBackupFolder(): Promise<string | null> {
   return invoke<string | null>('choose_backup_folder');
 }
 
+interface ChosenCopy {
+  file: string;
+  name: string;
+}
+
 interface HostRestore {
+  ready?: unknown;
   restored?: unknown;
   safetyCopy?: unknown;
   refused?: unknown;
   message?: unknown;
 }
 
-/** Asks the user for a copy and puts it in place of the database once the host has checked it. */
-export async function restoreBackup(): Promise<RestoreOutcome> {
-  const answer = await invoke<HostRestore | null>('restore_backup');
-  if (answer === null) return { kind: 'cancelled' };
-  if (typeof answer.restored === 'string') {
-    return {
-      kind: 'restored',
-      name: answer.restored,
-      safetyCopy: typeof answer.safetyCopy === 'string' ? answer.safetyCopy : '',
-    };
+/**
+ * Asks the user for a copy and puts it in place of the database once the host has checked it. The host
+ * keeps the chosen file (the page holds only its handle); the check and the copy of the current data run
+ * on a worker, announced by `onChecking`, and only the replace itself waits for the window.
+ */
+export async function restoreBackup(onChecking: (name: string) => void = () => {}): Promise<RestoreOutcome> {
+  const chosen = await invoke<ChosenCopy | null>('choose_restore_file');
+  if (chosen === null) return { kind: 'cancelled' };
+  onChecking(chosen.name);
+  const checked = await invoke<HostRestore>('prepare_restore', { file: chosen.file });
+  if (typeof checked.ready !== 'string') {
+    const cause = (DATABASE_FAILURE_CAUSES as readonly unknown[]).includes(checked.refused)
+      ? (checked.refused as DatabaseFailureCause)
+      : 'other';
+    return { kind: 'refused', cause, message: typeof checked.message === 'string' ? checked.message : '' };
   }
-  const cause = (DATABASE_FAILURE_CAUSES as readonly unknown[]).includes(answer.refused)
-    ? (answer.refused as DatabaseFailureCause)
-    : 'other';
-  return { kind: 'refused', cause, message: typeof answer.message === 'string' ? answer.message : '' };
+  const answer = await invoke<HostRestore>('restore_backup');
+  return {
+    kind: 'restored',
+    name: typeof answer.restored === 'string' ? answer.restored : checked.ready,
+    safetyCopy: typeof answer.safetyCopy === 'string' ? answer.safetyCopy : '',
+  };
 }
