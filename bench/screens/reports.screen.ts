@@ -1,6 +1,6 @@
 // The reports screen at a wholesaler's size, in the real window: with 50,000 documents over the past year,
 // the time from the click on "Reports" to this month's journal drawn, and the time from the click on the
-// workbook export of this year to the file written (both medians of several runs, timed from the page
+// workbook export of this year to the file written (best and median of several runs, timed from the page
 // and from the file's arrival). Reports only; nothing here fails on a figure.
 
 import { existsSync, mkdirSync, rmSync } from 'node:fs';
@@ -12,6 +12,7 @@ import { App, Profile } from '../../e2e/support/app';
 import { seedCompany, WORKSPACE_ID } from '../../e2e/screenshots/fixture';
 import { periodOf } from '../../ui/reports/period';
 import { REPORTS_TEXTS } from '../../ui/reports/texts';
+import { clickSection, openSection, pause, type Timing, timing, timingText } from './support';
 
 const DOCUMENTS = 50_000;
 const RUNS = 3;
@@ -35,19 +36,6 @@ const GENERATE_LINES = `INSERT INTO line_items (id, invoice_id, description, qua
     FROM invoices, (SELECT 1 AS k UNION ALL SELECT 2)
    WHERE id LIKE 'rep-bench-%'`;
 
-const OPEN_REPORTS = `
-  const done = arguments[arguments.length - 1];
-  const started = performance.now();
-  document.querySelector('.nav-entry[data-section="Reports"]').click();
-  const drawn = () => document.querySelector('.reports-screen tbody tr[data-document]') !== null;
-  const wait = () => (drawn() ? requestAnimationFrame(() => done(performance.now() - started)) : setTimeout(wait, 0));
-  wait();`;
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
-}
-
 const figures: string[] = [];
 
 describe('the reports screen', () => {
@@ -55,7 +43,7 @@ describe('the reports screen', () => {
     console.log(
       [
         '',
-        '== reports screen (median of runs; targets at 50,000 documents: open within the list budget of 300 ms, a year exported under 3 s)',
+        '== reports screen (best / median of runs; targets at 50,000 documents: open within the list budget of 300 ms, a year exported under 3 s)',
         ...figures,
         '',
       ].join('\n'),
@@ -83,11 +71,9 @@ describe('the reports screen', () => {
 
       const opens: number[] = [];
       for (let run = 0; run < RUNS; run++) {
-        await app.driver.executeScript(
-          'document.querySelector(\'.nav-entry[data-section="Dashboard"]\').click()',
-        );
-        await new Promise((resolve) => setTimeout(resolve, 200));
-        opens.push(await app.driver.executeAsyncScript<number>(OPEN_REPORTS));
+        await clickSection(app, 'Dashboard');
+        await pause(200);
+        opens.push(await openSection(app, 'Reports', '.reports-screen tbody tr[data-document]'));
       }
 
       await app.driver.executeScript(
@@ -102,15 +88,16 @@ describe('the reports screen', () => {
       const exportsMs: number[] = [];
       for (let run = 0; run < RUNS; run++) {
         rmSync(file, { force: true });
-        while (!(await ready())) await new Promise((resolve) => setTimeout(resolve, 20));
+        while (!(await ready())) await pause(20);
         const started = performance.now();
         await app.driver.executeScript('document.querySelector(\'[data-action="export-xlsx"]\').click()');
-        while (!existsSync(file)) await new Promise((resolve) => setTimeout(resolve, 10));
+        while (!existsSync(file)) await pause(10);
         exportsMs.push(performance.now() - started);
       }
+      const exported: Timing = timing(exportsMs);
       figures.push(
-        `${String(DOCUMENTS).padStart(7)} documents | open this month ${median(opens).toFixed(1).padStart(7)} ms` +
-          ` | export this year (.xlsx) ${median(exportsMs).toFixed(0).padStart(6)} ms`,
+        `${String(DOCUMENTS).padStart(7)} documents | open this month ${timingText(timing(opens), undefined)}` +
+          ` | export this year (.xlsx) ${exported.best.toFixed(0)} / ${exported.median.toFixed(0)} ms`,
       );
     } finally {
       await app.close();
