@@ -91,11 +91,13 @@ export async function countClients(filter: string): Promise<number> {
  */
 export async function clientsPage(filter: string, offset: number, limit: number): Promise<ClientEntry[]> {
   const rows = await select<ClientRow>(
-    `SELECT c.id, c.name, c.email, c.phone, c.ice, c.city, c.address, c.status, c.commercial_id,
+    // The page is chosen on the sort keys alone; only its rows are then read in full with their
+    // representative, rather than every matching row carried through the sort.
+    `WITH page AS (SELECT c.rowid AS row_id ${FILTERED} ORDER BY c.name ASC, c.id ASC LIMIT $3 OFFSET $4)
+     SELECT c.id, c.name, c.email, c.phone, c.ice, c.city, c.address, c.status, c.commercial_id,
             (SELECT co.name FROM commerciaux co WHERE co.id = c.commercial_id) AS commercial_name
-       ${FILTERED}
-      ORDER BY c.name ASC, c.id ASC
-      LIMIT $3 OFFSET $4`,
+       FROM page JOIN clients c ON c.rowid = page.row_id
+      ORDER BY c.name ASC, c.id ASC`,
     [filter, containsPattern(filter), Math.trunc(limit), Math.trunc(offset)],
   );
   return rows.map(toEntry);
