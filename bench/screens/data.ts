@@ -26,6 +26,24 @@ const GENERATE_LINES = `INSERT INTO line_items (id, invoice_id, description, qua
          CASE k WHEN 1 THEN '6111245001012' ELSE '6111069000127' END, 'pièce', 0.2, created_at, created_at
     FROM invoices, (SELECT 1 AS k UNION ALL SELECT 2)
    WHERE id LIKE 'doc-bench-%'`;
+// Invoices only, spread over the fixture's clients and the year 2025, with two lines each: the invoices
+// list at a wholesaler's size.
+const GENERATE_INVOICES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
+  INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, issue_date, due_date,
+                        subtotal, tax_amount, total, status, notes, created_at, updated_at)
+  SELECT 'inv-bench-' || n, 'user-atlas-owner', 'cl-' || (1 + n % 4), $2, 'FACTURE', printf('FAC-2025-%06d', n),
+         date('2025-01-01', '+' || (n % 360) || ' days'), date('2025-01-15', '+' || (n % 360) || ' days'),
+         (n % 9000) + 100, ((n % 9000) + 100) * 0.2, ((n % 9000) + 100) * 1.2,
+         CASE n % 3 WHEN 0 THEN 'DRAFT' WHEN 1 THEN 'SENT' ELSE 'PAID' END, '',
+         datetime('2025-01-01', '+' || n || ' minutes'), datetime('2025-01-01', '+' || n || ' minutes')
+    FROM seq`;
+const GENERATE_INVOICE_LINES = `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku,
+                                                           unit, vat_rate, created_at, updated_at)
+  SELECT id || '-l' || k, id, 'Article', 2, subtotal / 4, subtotal / 2, '6111245001012', 'pièce', 0.2,
+         created_at, created_at
+    FROM invoices, (SELECT 1 AS k UNION ALL SELECT 2)
+   WHERE id LIKE 'inv-bench-%'`;
+
 // Cheques and bills due from two months ago to four months ahead, in every collection place.
 const GENERATE_PAYMENTS = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
   INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number,
@@ -65,6 +83,8 @@ async function run(app: App, query: string, values: unknown[]): Promise<void> {
 export interface FileSize {
   /** Documents of every kind, with two lines each. */
   documents?: number;
+  /** Invoices only, of 2025, with two lines each. */
+  invoices?: number;
   /** Cheques and bills of the current workspace. */
   payments?: number;
   /** Products beside the company's own. */
@@ -79,6 +99,10 @@ export async function generateFile(app: App, size: FileSize): Promise<void> {
   if (size.documents) {
     await run(app, GENERATE_DOCUMENTS, [size.documents, WORKSPACE_ID]);
     await run(app, GENERATE_LINES, []);
+  }
+  if (size.invoices) {
+    await run(app, GENERATE_INVOICES, [size.invoices, WORKSPACE_ID]);
+    await run(app, GENERATE_INVOICE_LINES, []);
   }
   if (size.payments) await run(app, GENERATE_PAYMENTS, [size.payments, WORKSPACE_ID]);
   if (size.products) await run(app, GENERATE_PRODUCTS, [size.products, WORKSPACE_ID]);

@@ -7,8 +7,7 @@
 
 import { afterAll, describe, it } from 'vitest';
 
-import { App, appBinary } from '../../e2e/support/app';
-import { generateFile } from './data';
+import { type App, appBinary } from '../../e2e/support/app';
 import {
   attempt,
   cpuMs,
@@ -19,9 +18,11 @@ import {
   type KeyLatency,
   keyLatency,
   type KeyRecord,
+  openSection,
   pause,
   POST_TO_BENCH,
   processesOf,
+  startWithFile,
   typeThroughServer,
 } from './support';
 
@@ -121,17 +122,6 @@ async function typeInto(app: App, appPid: number, selector: string | null): Prom
   return keyLatency(bursts.slice(WARM_UP), cpu);
 }
 
-async function openSection(app: App, section: string, ready: string): Promise<void> {
-  await app.driver.executeScript(
-    'document.querySelector(`.nav-entry[data-section="${arguments[0]}"]`).click()',
-    section,
-  );
-  await app.driver.wait(
-    () => app.driver.executeScript<boolean>('return document.querySelector(arguments[0]) !== null', ready),
-    30_000,
-  );
-}
-
 describe('key latency', () => {
   afterAll(() => {
     const plain = rows.find((row) => row.target.startsWith('plain page'))?.latency;
@@ -169,11 +159,8 @@ describe('key latency', () => {
 });
 
 async function measureApp(): Promise<void> {
-  const app = await App.start();
+  const app = await startWithFile({ products: PRODUCTS });
   try {
-    await generateFile(app, { products: PRODUCTS });
-    await app.completeSetup();
-    await app.driver.manage().setTimeouts({ script: 60_000 });
     const [appPid] = processesOf(appBinary());
     if (appPid === undefined) throw new Error('the app runs in no process');
 

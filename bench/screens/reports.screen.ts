@@ -14,6 +14,7 @@ import { App, Profile } from '../../e2e/support/app';
 import { seedCompany, WORKSPACE_ID } from '../../e2e/screenshots/fixture';
 import { periodOf } from '../../ui/reports/period';
 import { REPORTS_TEXTS } from '../../ui/reports/texts';
+import { clickSection, median, openSection, pause } from './support';
 
 const DOCUMENTS = 50_000;
 const RUNS = 5;
@@ -36,19 +37,6 @@ const GENERATE_LINES = `INSERT INTO line_items (id, invoice_id, description, qua
          CASE k WHEN 1 THEN 0.2 ELSE 0.1 END, created_at, created_at
     FROM invoices, (SELECT 1 AS k UNION ALL SELECT 2)
    WHERE id LIKE 'rep-bench-%'`;
-
-const OPEN_REPORTS = `
-  const done = arguments[arguments.length - 1];
-  const started = performance.now();
-  document.querySelector('.nav-entry[data-section="Reports"]').click();
-  const drawn = () => document.querySelector('.reports-screen tbody tr[data-document]') !== null;
-  const wait = () => (drawn() ? requestAnimationFrame(() => done(performance.now() - started)) : setTimeout(wait, 0));
-  wait();`;
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
-}
 
 interface Figures {
   size: number;
@@ -79,11 +67,9 @@ async function measure(size: number, exportYear: boolean): Promise<Figures> {
 
     const opens: number[] = [];
     for (let run = 0; run < RUNS; run++) {
-      await app.driver.executeScript(
-        'document.querySelector(\'.nav-entry[data-section="Dashboard"]\').click()',
-      );
-      await new Promise((resolve) => setTimeout(resolve, 200));
-      opens.push(await app.driver.executeAsyncScript<number>(OPEN_REPORTS));
+      await clickSection(app, 'Dashboard');
+      await pause(200);
+      opens.push(await openSection(app, 'Reports', '.reports-screen tbody tr[data-document]'));
     }
 
     const exportsMs: number[] = [];
@@ -99,10 +85,10 @@ async function measure(size: number, exportYear: boolean): Promise<Figures> {
         );
       for (let run = 0; run < RUNS; run++) {
         rmSync(file, { force: true });
-        while (!(await ready())) await new Promise((resolve) => setTimeout(resolve, 20));
+        while (!(await ready())) await pause(20);
         const started = performance.now();
         await app.driver.executeScript('document.querySelector(\'[data-action="export-xlsx"]\').click()');
-        while (!existsSync(file)) await new Promise((resolve) => setTimeout(resolve, 10));
+        while (!existsSync(file)) await pause(10);
         exportsMs.push(performance.now() - started);
       }
     }

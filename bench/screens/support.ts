@@ -1,4 +1,5 @@
-// What the screen benchmarks share: the plain window they measure the product against, keys typed through
+// What the screen benchmarks share: figures and how they are printed, the app started on a generated file,
+// a list screen opened and filtered, the plain window they measure the product against, keys typed through
 // the X server, the processes of a window and their memory, and the moment a process started.
 
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
@@ -7,9 +8,31 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 
+import { App } from '../../e2e/support/app';
+import { type FileSize, generateFile } from './data';
+
 export function median(values: readonly number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)] ?? Number.NaN;
+}
+
+/**
+ * A figure over several runs. On a shared machine other work stretches single runs: the best run shows what
+ * the screen costs, the median what a user would see there.
+ */
+export interface Timing {
+  best: number;
+  median: number;
+}
+
+export function timing(values: readonly number[]): Timing {
+  return { best: Math.min(...values), median: median(values) };
+}
+
+/** "best / median ms (×r)", r the best against `base`'s best. */
+export function timingText(value: Timing, base: Timing | undefined): string {
+  const ratio = base === undefined ? '-' : (value.best / base.best).toFixed(2);
+  return `${value.best.toFixed(0).padStart(4)} / ${value.median.toFixed(0).padStart(4)} ms (×${ratio})`;
 }
 
 /** "a / b = ×r", the way every figure is printed beside its baseline. */
@@ -31,6 +54,112 @@ export async function attempt<T>(measure: () => Promise<T>): Promise<T | string>
 
 export function pause(ms: number): Promise<void> {
   return new Promise((done) => setTimeout(done, ms));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The app on a generated file, and its list screens
+
+/**
+ * The app started on a fresh profile with `size` generated (nothing at all without one: not even the
+ * company), set up and restarted into its main screen.
+ */
+export async function startWithFile(size?: FileSize): Promise<App> {
+  const app = await App.start();
+  try {
+    if (size !== undefined) await generateFile(app, size);
+    await app.completeSetup();
+    await app.driver.manage().setTimeouts({ script: 120_000 });
+  } catch (failure) {
+    await app.close();
+    throw failure;
+  }
+  return app;
+}
+
+/** Clicks the sidebar's entry for `section`. */
+export async function clickSection(app: App, section: string): Promise<void> {
+  await app.driver.executeScript(
+    'document.querySelector(`.nav-entry[data-section="${arguments[0]}"]`).click()',
+    section,
+  );
+}
+
+// Clicks a sidebar entry and answers, once an element the screen shows with its data is in the page and a
+// frame has been drawn with it, the milliseconds since the click.
+const OPEN_SECTION = `
+  const [section, drawnSelector, done] = arguments;
+  const started = performance.now();
+  document.querySelector('.nav-entry[data-section="' + section + '"]').click();
+  const drawn = () => document.querySelector(drawnSelector) !== null;
+  const wait = () => (drawn() ? requestAnimationFrame(() => done(performance.now() - started)) : setTimeout(wait, 0));
+  wait();`;
+
+// Types one character into a list's filter and answers, once the table announces the filtered count and a
+// frame has been drawn, the milliseconds since the key; then clears the filter again, untimed.
+const ONE_KEYSTROKE = `
+  const [screen, done] = arguments;
+  const field = document.querySelector(screen + ' input[data-field="filter"]');
+  const count = () => document.querySelector(screen + ' table').getAttribute('aria-rowcount');
+  const type = (text) => { field.value = text; field.dispatchEvent(new Event('input', { bubbles: true })); };
+  const before = count();
+  const started = performance.now();
+  type('7');
+  const settled = (test, then) => (test() ? requestAnimationFrame(then) : setTimeout(() => settled(test, then), 0));
+  settled(() => count() !== before, () => {
+    const elapsed = performance.now() - started;
+    type('');
+    settled(() => count() === before, () => done(elapsed));
+  });`;
+
+/** Milliseconds from a click on `section`'s entry to `drawnSelector` drawn, timed by the page. */
+export function openSection(app: App, section: string, drawnSelector: string): Promise<number> {
+  return app.driver.executeAsyncScript<number>(OPEN_SECTION, section, drawnSelector);
+}
+
+export interface ListScreen {
+  /** The sidebar entry's `data-section`. */
+  section: string;
+  /** The screen's class selector, such as `.products-screen`. */
+  screen: string;
+  /** What a drawn row of the list matches. */
+  row: string;
+}
+
+export interface ListFigures {
+  openMs: Timing;
+  keystrokeMs: Timing;
+}
+
+/**
+ * `runs` times: from the dashboard, opens the list (click to its first rows drawn) and types one
+ * character into its filter (key to the filtered rows drawn).
+ */
+export async function measureList(app: App, list: ListScreen, runs: number): Promise<ListFigures> {
+  const opens: number[] = [];
+  const keystrokes: number[] = [];
+  for (let run = 0; run < runs; run++) {
+    await clickSection(app, 'Dashboard');
+    await pause(200);
+    opens.push(await openSection(app, list.section, `${list.screen} ${list.row}`));
+    await pause(200);
+    keystrokes.push(await app.driver.executeAsyncScript<number>(ONE_KEYSTROKE, list.screen));
+  }
+  return { openMs: timing(opens), keystrokeMs: timing(keystrokes) };
+}
+
+/** The lines of a list benchmark: each size's figures beside the first size's. */
+export function listReport(
+  heading: string,
+  noun: string,
+  results: readonly (ListFigures & { size: number; more?: string })[],
+): string {
+  const base = results[0];
+  const lines = results.map(
+    (row) =>
+      `${String(row.size).padStart(7)} ${noun} | open ${timingText(row.openMs, base?.openMs)}` +
+      ` | one keystroke ${timingText(row.keystrokeMs, base?.keystrokeMs)}${row.more ?? ''}`,
+  );
+  return ['', heading, ...lines, ''].join('\n');
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 import { foldForSearch } from '../data/like';
 import { type Centimes, toCentimes } from '../common/money';
-import { dueDateInstant, matchesSearch, type PortfolioPayment } from '../payments/model';
+import { type CalendarPayment, dueDateInstant, matchesSearch } from '../payments/model';
 
 export type Bucket = 'overdue' | 'under7' | 'days8to30' | 'over30';
 
@@ -13,20 +13,7 @@ export const BUCKETS: readonly Bucket[] = ['overdue', 'under7', 'days8to30', 'ov
 
 const DAY_MS = 86_400_000;
 
-/** What the calendar reads of a payment. */
-export type CalendarPayment = Pick<
-  PortfolioPayment,
-  | 'id'
-  | 'amount'
-  | 'method'
-  | 'chequeNumber'
-  | 'bankName'
-  | 'drawerName'
-  | 'dueDate'
-  | 'depositStatus'
-  | 'invoiceNumber'
-  | 'clientName'
->;
+export type { CalendarPayment };
 
 /**
  * Whole days from `reference` to the due date, rounded up: a date later today is day 0, yesterday −1.

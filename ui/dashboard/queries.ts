@@ -1,12 +1,12 @@
 // What the dashboard reads. The counters, the recent documents and the histories look at every row of the
 // file (every workspace, every document type, deleted rows included where the counters and the recent
 // list are concerned); the calendar reads the current workspace's cheques and bills through the
-// portfolio's own loader. The loads are independent statements started together, so the slowest alone
+// portfolio's own statement, with only the columns it shows. The loads are independent statements started together, so the slowest alone
 // sets the time.
 
 import { numberColumn, textColumn } from '../data/columns';
 import { select } from '../data/sql';
-import { loadPortfolioPayments, type PortfolioPayment } from '../payments/model';
+import { type CalendarPayment, loadCalendarPayments } from '../payments/model';
 import { ALERT_HORIZON_DAYS, type StockAlert, stockAlerts, VELOCITY_WINDOW_DAYS } from './stockVelocity';
 
 export interface Counters {
@@ -37,8 +37,8 @@ export interface DashboardData {
   counters: Counters;
   histories: Histories;
   recent: RecentDocument[];
-  /** The current workspace's cheques and bills, as the portfolio reads them. */
-  payments: PortfolioPayment[];
+  /** The current workspace's cheques and bills, in the portfolio's order. */
+  payments: CalendarPayment[];
 }
 
 /** A curve shows at most this many days. */
@@ -110,7 +110,7 @@ export async function loadDashboardData(workspaceId: string): Promise<DashboardD
     loadCounters(),
     loadHistories(),
     loadRecentDocuments(),
-    loadPortfolioPayments(workspaceId),
+    loadCalendarPayments(workspaceId),
   ]);
   return { counters, histories, recent, payments };
 }

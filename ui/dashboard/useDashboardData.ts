@@ -1,7 +1,9 @@
 // The dashboard's data as the shell holds it: loaded with every workspace-context load (start, after a
 // synchronisation, after a settings save or a calendar move), so the dashboard draws at once whenever it
 // is opened. A failed load keeps what was shown; a load overtaken by a newer one is dropped. The stock
-// alerts are reckoned on their own, at start and after each synchronisation, and fail to an empty list.
+// alerts are reckoned on their own, after each synchronisation and at start once the first load has
+// settled (they read a month of lines, and run side by side they would hold up the first screen), and
+// fail to an empty list.
 
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 
@@ -20,6 +22,7 @@ export function useDashboardData(workspaceId: string, lastSyncedAt: string | nul
   const [data, setData] = useState<DashboardData | null>(null);
   const [stockAlerts, setStockAlerts] = useState<StockAlert[]>([]);
   const latest = useRef(0);
+  const [firstLoadSettled, setFirstLoadSettled] = useState(false);
 
   const reload = useCallback(async () => {
     const ticket = ++latest.current;
@@ -29,9 +32,11 @@ export function useDashboardData(workspaceId: string, lastSyncedAt: string | nul
     } catch (failure) {
       console.error('Failed to load local DB stats:', failure);
     }
+    setFirstLoadSettled(true);
   }, [workspaceId]);
 
   useEffect(() => {
+    if (!firstLoadSettled) return;
     let current = true;
     loadStockAlerts().then(
       (alerts) => current && setStockAlerts(alerts),
@@ -43,7 +48,7 @@ export function useDashboardData(workspaceId: string, lastSyncedAt: string | nul
     return () => {
       current = false;
     };
-  }, [lastSyncedAt]);
+  }, [lastSyncedAt, firstLoadSettled]);
 
   return { data, stockAlerts, reload };
 }

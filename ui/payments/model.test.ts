@@ -12,6 +12,7 @@ import {
   type InstrumentDetails,
   isOverdue,
   isRealDate,
+  loadCalendarPayments,
   loadPortfolioPayments,
   portfolioTotals,
   type PortfolioPayment,
@@ -259,6 +260,23 @@ describe.skipIf(!harnessAvailable())('the portfolio against the SQL bridge', () 
     });
     expect(loaded[0]?.depositStatus).toBe('IMPAYE');
     expect(loaded[4]?.invoiceNumber).toBe('FAC-2027-0002');
+
+    // The calendar's narrower read: the same rows in the same order, each with what the portfolio has.
+    const calendar = await loadCalendarPayments('ws-1');
+    expect(calendar).toEqual(
+      loaded.map((row) => ({
+        id: row.id,
+        amount: row.amount,
+        method: row.method,
+        chequeNumber: row.chequeNumber,
+        bankName: row.bankName,
+        drawerName: row.drawerName,
+        dueDate: row.dueDate,
+        depositStatus: row.depositStatus,
+        invoiceNumber: row.invoiceNumber,
+        clientName: row.clientName,
+      })),
+    );
   });
 
   it('moves a payment to a new place, marked for synchronisation, and says when it is gone', async () => {

@@ -177,26 +177,68 @@ function toPayment(row: Row): PortfolioPayment {
   };
 }
 
+// The current workspace's undeleted cheques and bills with their invoice's number and client's name.
+const CHEQUES_AND_BILLS = `FROM payments p
+       LEFT JOIN invoices i ON i.id = p.invoice_id
+       LEFT JOIN clients c ON c.id = p.client_id
+      WHERE p.workspace_id = $1 AND p.deleted_at IS NULL AND p.method IN ('CHECK', 'TRAITE')
+      ORDER BY p.due_date ASC, p.created_at DESC`;
+
 /**
  * The cheques and bills of `workspaceId` that are not deleted, soonest due first (those without a date
  * before all others), then newest first. A payment whose invoice or client is gone is still listed. An
  * invoice soft-deleted since keeps its number here until synchronisation removes it with its payments.
  */
 export async function loadPortfolioPayments(workspaceId: string): Promise<PortfolioPayment[]> {
-  // Only the columns a payment is read from: the dashboard loads every cheque and bill at start, and
-  // the reply's size is most of what that costs.
+  // Only the columns a payment is read from: the reply's size is most of what the load costs.
   const rows = await select<Row>(
     `SELECT p.id, p.invoice_id, p.client_id, p.amount, p.currency, p.method, p.status, p.cheque_number,
             p.bank_name, p.drawer_name, p.due_date, p.deposit_status, p.created_at,
             i.invoice_number, c.name AS client_name, c.email AS client_email
-       FROM payments p
-       LEFT JOIN invoices i ON i.id = p.invoice_id
-       LEFT JOIN clients c ON c.id = p.client_id
-      WHERE p.workspace_id = $1 AND p.deleted_at IS NULL AND p.method IN ('CHECK', 'TRAITE')
-      ORDER BY p.due_date ASC, p.created_at DESC`,
+       ${CHEQUES_AND_BILLS}`,
     [workspaceId],
   );
   return rows.map(toPayment);
+}
+
+/** What the dashboard's calendar reads of a cheque or bill. */
+export type CalendarPayment = Pick<
+  PortfolioPayment,
+  | 'id'
+  | 'amount'
+  | 'method'
+  | 'chequeNumber'
+  | 'bankName'
+  | 'drawerName'
+  | 'dueDate'
+  | 'depositStatus'
+  | 'invoiceNumber'
+  | 'clientName'
+>;
+
+/**
+ * The same cheques and bills in the same order as `loadPortfolioPayments`, with only what the calendar
+ * reads: the dashboard loads them all at every start, and a file holds thousands.
+ */
+export async function loadCalendarPayments(workspaceId: string): Promise<CalendarPayment[]> {
+  const rows = await select<Row>(
+    `SELECT p.id, p.amount, p.method, p.cheque_number, p.bank_name, p.drawer_name, p.due_date, p.deposit_status,
+            i.invoice_number, c.name AS client_name
+       ${CHEQUES_AND_BILLS}`,
+    [workspaceId],
+  );
+  return rows.map((row) => ({
+    id: textColumn(row.id),
+    amount: numberColumn(row.amount),
+    method: textColumn(row.method),
+    chequeNumber: textColumn(row.cheque_number),
+    bankName: textColumn(row.bank_name),
+    drawerName: textColumn(row.drawer_name),
+    dueDate: textColumn(row.due_date),
+    depositStatus: depositStatusOf(textColumn(row.deposit_status)),
+    invoiceNumber: textColumn(row.invoice_number),
+    clientName: textColumn(row.client_name),
+  }));
 }
 
 /**

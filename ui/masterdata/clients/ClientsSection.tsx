@@ -10,20 +10,20 @@ import { RowActionsMenu } from '../../widgets/RowActionsMenu';
 import { saveFailureText } from '../../common/saveFailure';
 import { NOT_AVAILABLE } from '../../common/format';
 import { ConfirmDelete } from '../../common/ConfirmDelete';
-import { ListScreenFrame, rowsTable } from '../../common/ListScreenFrame';
+import { ListScreenFrame } from '../../common/ListScreenFrame';
 import { recordActions } from '../../common/rowActions';
 import { useFormFace } from '../../common/useFormFace';
-import { useListScreen } from '../../common/useListScreen';
 import { useRowDeletion } from '../../common/useRowDeletion';
+import { useWindowedList, type WindowedSource } from '../../common/useWindowedList';
 import { ClientDetails } from './ClientDetails';
 import { ClientForm } from './ClientForm';
 import {
   type ClientEntry,
+  clientsPage,
+  countClients,
   deleteClient,
   draftOf,
   emptyDraft,
-  filterClients,
-  loadClients,
   loadRepresentativeOptions,
   type RepresentativeOption,
   saveClient,
@@ -31,11 +31,15 @@ import {
 import { ClientStatusBadge } from './StatusBadge';
 import { CLIENT_TEXTS } from './texts';
 
+const CLIENT_SOURCE: WindowedSource<ClientEntry> = { count: countClients, page: clientsPage };
+
 export function ClientsSection(_inputs: SectionInputs) {
   const { lang, t } = useLanguage();
   const texts = CLIENT_TEXTS[lang];
 
-  const list = useListScreen(loadClients, 'Error fetching clients from SQLite:');
+  const [filter, setFilter] = useState('');
+  // A wholesaler's file may hold tens of thousands of clients: the database filters, the table reads pages.
+  const list = useWindowedList(CLIENT_SOURCE, filter, 'Error fetching clients from SQLite:');
   const form = useFormFace(emptyDraft, list.reload);
   const deletion = useRowDeletion(
     (client: ClientEntry) => deleteClient(client.id),
@@ -43,7 +47,6 @@ export function ClientsSection(_inputs: SectionInputs) {
     list.reload,
   );
   const [representatives, setRepresentatives] = useState<readonly RepresentativeOption[]>([]);
-  const [filter, setFilter] = useState('');
   const [editing, setEditing] = useState<ClientEntry | null>(null);
   const [shown, setShown] = useState<ClientEntry | null>(null);
 
@@ -96,7 +99,9 @@ export function ClientsSection(_inputs: SectionInputs) {
       loading={list.loading}
       onReload={() => void list.reload()}
       table={{
-        ...rowsTable(filterClients(list.rows, filter)),
+        rowCount: list.rowCount,
+        rowAt: list.rowAt,
+        onRangeChange: list.onRangeChange,
         columns: [
           { header: t.clientNameLabel, width: '24%' },
           { header: t.complianceInfo, width: '19%' },

@@ -6,11 +6,10 @@ import { execute, resetSharedHandle, select } from '../../data/sql';
 import { type Harness, harnessAvailable, startHarness } from '../../testing/harness';
 import {
   type ClientDraft,
-  type ClientEntry,
+  clientsPage,
+  countClients,
   deleteClient,
   emptyDraft,
-  filterClients,
-  loadClients,
   loadRepresentativeOptions,
   saveClient,
 } from './queries';
@@ -74,30 +73,9 @@ interface StoredClient {
   country: string;
 }
 
+const loadClients = () => clientsPage('', 0, -1);
 const stored = () => select<StoredClient>('SELECT * FROM clients ORDER BY id');
 const DB_TIME = /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/;
-
-describe('filtering the list', () => {
-  const entry = (name: string, ice: string) => ({ name, ice }) as ClientEntry;
-  const entries = [
-    entry('ATLAS NÉGOCE', '001524871000042'),
-    entry('Bab Souk', ''),
-    entry('Rif Import', 'AB12'),
-  ];
-
-  it.each([
-    ['', ['ATLAS NÉGOCE', 'Bab Souk', 'Rif Import']],
-    ['atlas', ['ATLAS NÉGOCE']],
-    ['SOUK', ['Bab Souk']],
-    ['1524', ['ATLAS NÉGOCE']],
-    ['AB12', ['Rif Import']],
-    // The ICE is matched on the exact characters; the name test does not find "ab12" either.
-    ['ab12', []],
-    ['zzz', []],
-  ])('%j keeps %j', (filter, names) => {
-    expect(filterClients(entries, filter).map((e) => e.name)).toEqual(names);
-  });
-});
 
 describe.skipIf(!harnessAvailable())('clients in the database', () => {
   let harness: Harness;
@@ -130,6 +108,41 @@ describe.skipIf(!harnessAvailable())('clients in the database', () => {
       ['c-1', 'Zineb Distribution', 'rep-1', 'Karim'],
     ]);
     expect(list[1]).toMatchObject({ city: 'Casablanca', status: 'ACTIVE', phone: '', ice: '', address: '' });
+  });
+
+  describe('filtering and paging', () => {
+    beforeEach(async () => {
+      await addClient('c-1', { name: 'ATLAS NÉGOCE' });
+      await addClient('c-2', { name: 'Bab Souk' });
+      await addClient('c-3', { name: 'Rif Import' });
+      await addClient('c-4', { name: 'Électricité 100%' });
+      await execute(`UPDATE clients SET ice = '001524871000042' WHERE id = 'c-1'`);
+      await execute(`UPDATE clients SET ice = 'AB12' WHERE id = 'c-3'`);
+    });
+
+    it.each([
+      ['', ['ATLAS NÉGOCE', 'Bab Souk', 'Rif Import', 'Électricité 100%']],
+      ['atlas négoce', ['ATLAS NÉGOCE']],
+      ['SOUK', ['Bab Souk']],
+      ['electricite', ['Électricité 100%']],
+      // "%" and "_" are looked for as themselves.
+      ['0%', ['Électricité 100%']],
+      ['_', []],
+      ['1524', ['ATLAS NÉGOCE']],
+      ['AB12', ['Rif Import']],
+      // The ICE is matched on the exact characters; the name test does not find "ab12" either.
+      ['ab12', []],
+      ['zzz', []],
+    ])('%j keeps %j, counted as listed', async (filter, names) => {
+      expect((await clientsPage(filter, 0, -1)).map((c) => c.name)).toEqual(names);
+      expect(await countClients(filter)).toBe(names.length);
+    });
+
+    it('reads pages that follow each other without overlap, also among equal names', async () => {
+      await addClient('c-0', { name: 'Bab Souk' });
+      const pages = [await clientsPage('', 0, 2), await clientsPage('', 2, 2), await clientsPage('', 4, 2)];
+      expect(pages.map((page) => page.map((c) => c.id))).toEqual([['c-1', 'c-0'], ['c-2', 'c-3'], ['c-4']]);
+    });
   });
 
   it('offers the active, undeleted representatives of the given workspace only', async () => {

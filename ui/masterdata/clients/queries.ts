@@ -1,11 +1,12 @@
-// The clients screen's statements: the list with each client's representative, the representatives a
-// client may be given, and the writes. Every write marks the row for synchronisation and takes its time
+// The clients screen's statements: the list with each client's representative (counted, filtered and read
+// a page at a time by the database, as a wholesaler's file may hold tens of thousands of clients), the
+// representatives a client may be given, and the writes. Every write marks the row for synchronisation and takes its time
 // stamps from the database clock; reads leave out soft-deleted clients.
 
-import { foldForSearch } from '../../data/like';
 import type { WriteOutcome } from '../../common/saveFailure';
 import { numberColumn } from '../../data/columns';
 import { ids } from '../../data/ids';
+import { containsPattern, foldedContains } from '../../data/like';
 import { select } from '../../data/sql';
 import { insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
@@ -67,18 +68,37 @@ function toEntry(row: ClientRow): ClientEntry {
   };
 }
 
+// The filter: every row for an empty text, else the clients whose name contains it, case and accents
+// aside, or whose ICE contains exactly the characters typed (an ICE is a number: folding would only let
+// letters typed by mistake match).
+const FILTERED = `FROM clients c
+  WHERE c.deleted_at IS NULL
+    AND ($1 = '' OR ${foldedContains('c.name', '$2')} OR (c.ice <> '' AND instr(c.ice, $1) > 0))`;
+
+/** How many clients of the file (all workspaces, not deleted) pass `filter`. */
+export async function countClients(filter: string): Promise<number> {
+  const [row] = await select<{ count: unknown }>(`SELECT COUNT(*) AS count ${FILTERED}`, [
+    filter,
+    containsPattern(filter),
+  ]);
+  return numberColumn(row?.count);
+}
+
 /**
- * Every client of the file (all workspaces) that is not deleted, by name. The representative is an outer
- * join: a client without one, or whose representative row is gone, is still listed.
+ * `limit` clients passing `filter` from position `offset`, by name (then id, so that pages never overlap
+ * when names repeat); a negative `limit` reads to the end. The representative is an outer join: a client
+ * without one, or whose representative row is gone, is still listed.
  */
-export async function loadClients(): Promise<ClientEntry[]> {
+export async function clientsPage(filter: string, offset: number, limit: number): Promise<ClientEntry[]> {
   const rows = await select<ClientRow>(
-    `SELECT c.id, c.name, c.email, c.phone, c.ice, c.city, c.address, c.status, c.commercial_id,
-            co.name AS commercial_name
-       FROM clients c
-       LEFT JOIN commerciaux co ON co.id = c.commercial_id
-      WHERE c.deleted_at IS NULL
-      ORDER BY c.name ASC`,
+    // The page is chosen on the sort keys alone; only its rows are then read in full with their
+    // representative, rather than every matching row carried through the sort.
+    `WITH page AS (SELECT c.rowid AS row_id ${FILTERED} ORDER BY c.name ASC, c.id ASC LIMIT $3 OFFSET $4)
+     SELECT c.id, c.name, c.email, c.phone, c.ice, c.city, c.address, c.status, c.commercial_id,
+            (SELECT co.name FROM commerciaux co WHERE co.id = c.commercial_id) AS commercial_name
+       FROM page JOIN clients c ON c.rowid = page.row_id
+      ORDER BY c.name ASC, c.id ASC`,
+    [filter, containsPattern(filter), Math.trunc(limit), Math.trunc(offset)],
   );
   return rows.map(toEntry);
 }
@@ -97,15 +117,6 @@ export async function loadRepresentativeOptions(workspaceId: string): Promise<Re
     name: text(row.name),
     commission_rate: numberColumn(row.commission_rate),
   }));
-}
-
-/** Name matches ignore case and accents; an ICE matches only on the exact characters typed. */
-export function filterClients(entries: readonly ClientEntry[], filter: string): readonly ClientEntry[] {
-  if (filter === '') return entries;
-  const needle = foldForSearch(filter);
-  return entries.filter(
-    (entry) => foldForSearch(entry.name).includes(needle) || (entry.ice !== '' && entry.ice.includes(filter)),
-  );
 }
 
 /** A draft for a new client: empty, in the default city, without a representative. */
