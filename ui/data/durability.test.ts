@@ -14,7 +14,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CloudService } from '../../e2e/support/cloud';
 import { blankLine, type DocumentDraft, quoteConversion } from '../documents/model';
 import { deriveDocument, saveDocument } from '../documents/queries';
-import type { DocumentTypeCode } from '../documents/types';
+import type { DocumentTypeCode } from '../documents/kinds';
 import { fetchSignInOutcome, newSignInToken } from '../sync/cloud';
 import { seedSignedInRows } from '../sync/seeding';
 import { type Harness, harnessAvailable, startHarness } from '../testing/harness';
@@ -202,9 +202,11 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
             } else if (quotes.length > 0) {
               const source = quotes.splice(random(quotes.length), 1)[0]!;
               const sourceShape = allowed.get(source)?.at(-1);
-              const derived = await deriveDocument(source, quoteConversion('FACTURE', 'fr'), number).catch(
-                () => null,
-              );
+              const derived = await deriveDocument(
+                source,
+                quoteConversion('FACTURE', 'Facture'),
+                number,
+              ).catch(() => null);
               if (derived === null || sourceShape === undefined || sourceShape === null) continue;
               allowed.set(derived, [sourceShape]);
               acknowledged++;

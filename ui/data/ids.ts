@@ -2,8 +2,6 @@
 // time in milliseconds. Two records of one kind made within the same millisecond collide and the second
 // insert fails on the primary key, which is why lines (many per document, all made at once) add a suffix.
 
-import { DOCUMENT_TYPES, derivedIdPrefix, type DocumentTypeCode } from '../documents/types';
-
 export interface IdSource {
   /** Milliseconds since 1970-01-01 UTC. */
   now(): number;
@@ -20,10 +18,8 @@ export function createIds(source: IdSource = systemSource) {
     commercialId: () => stamped('commercial-'),
     driverId: () => stamped('driver-'),
     productId: () => stamped('prod-'),
-    /** A document made by its creation form: "inv-<ms>", "bl-<ms>", "quote-<ms>", … */
-    documentId: (type: DocumentTypeCode) => stamped(DOCUMENT_TYPES[type].idPrefix),
-    /** A document derived from another (a conversion, a credit note): "fac-<ms>", "av-<ms>", "bl-<ms>". */
-    derivedDocumentId: (type: DocumentTypeCode) => stamped(derivedIdPrefix(type)),
+    /** A record whose kind gives its prefix (documents: `documents/kinds.ts`): "inv-<ms>". */
+    prefixed: (prefix: string) => stamped(prefix),
     paymentId: () => stamped('pay-'),
     /**
      * The ids of the lines of one save: "item-<ms>-<0..999>". The suffix starts at a random place and

@@ -5,10 +5,8 @@
 import { AlertTriangle, Plus, Trash2 } from 'lucide-preact';
 import type { JSX } from 'preact';
 
-import type { Language } from '../data/settings';
 import { fromCentimes, lineAmount } from '../common/money';
 import { SearchableSelect, type SelectOption } from '../widgets/SearchableSelect';
-import type { DocumentTexts } from './descriptors';
 import {
   blankLine,
   type CatalogueProduct,
@@ -16,6 +14,7 @@ import {
   lineFromProduct,
   type PriceAnomaly,
 } from './model';
+import type { DocumentsTexts, KindTexts } from './texts';
 
 export interface LinesEditorProps {
   lines: readonly DocumentLine[];
@@ -28,23 +27,18 @@ export interface LinesEditorProps {
   productOptions: readonly SelectOption[];
   /** Warnings by line position. */
   anomalies: ReadonlyMap<number, PriceAnomaly>;
-  texts: DocumentTexts;
-  lang: Language;
-  /** The descriptor's layout of the lines (see `DocumentDescriptor.lines`). */
+  words: KindTexts;
+  texts: DocumentsTexts;
+  /** The kind's layout of the lines (see `DocumentKind.lines`). */
   layout: 'articles' | 'items';
 }
 
 /** The tooltip of a price warning. */
-export function anomalyText(anomaly: PriceAnomaly, lang: Language): string {
+export function anomalyText(anomaly: PriceAnomaly, texts: DocumentsTexts): string {
   const { deviationPercent: percent, referencePrice: price } = anomaly;
-  if (anomaly.type === 'discount') {
-    return lang === 'en'
-      ? `Warning: High discount of ${percent}% (Base Price: ${price} MAD)`
-      : `Attention: Remise élevée de ${percent}% (Prix Base: ${price} MAD)`;
-  }
-  return lang === 'en'
-    ? `Warning: Deviation of ${percent}% (Client History: ${price} MAD)`
-    : `Attention: Écart de ${percent}% (Historique Client: ${price} MAD)`;
+  return anomaly.type === 'discount'
+    ? texts.anomalyDiscount(percent, price)
+    : texts.anomalyHistory(percent, price);
 }
 
 /** A quantity as typed: the whole number, 0 when the field is empty or not a number. */
@@ -60,7 +54,7 @@ function typedPrice(text: string): number | '' {
 }
 
 export function LinesEditor(props: LinesEditorProps): JSX.Element {
-  const { lines, texts } = props;
+  const { lines, words } = props;
   const items = props.layout === 'items';
   const update = (index: number, change: Partial<DocumentLine>) =>
     props.onChange((current) => current.map((line, at) => (at === index ? { ...line, ...change } : line)));
@@ -76,7 +70,7 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
     <input
       class={`doc-input${items ? ' doc-line-description' : ''}`}
       data-field="description"
-      aria-label={texts.heads.description}
+      aria-label={words.heads.description}
       placeholder={placeholder}
       value={line.description}
       onInput={(event) => update(index, { description: event.currentTarget.value })}
@@ -84,9 +78,9 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
   );
 
   return (
-    <section class="doc-lines" aria-label={texts.linesTitle}>
+    <section class="doc-lines" aria-label={words.linesTitle}>
       <div class="doc-lines-header">
-        <h3 class="doc-section-title">{texts.linesTitle}</h3>
+        <h3 class="doc-section-title">{words.linesTitle}</h3>
         <button
           type="button"
           class="widget-button"
@@ -94,22 +88,18 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
           onClick={() => props.onChange((current) => [...current, blankLine()])}
         >
           <Plus size={15} aria-hidden="true" />
-          {texts.addLine}
+          {words.addLine}
         </button>
       </div>
       <table class="doc-lines-table">
         <thead>
           <tr>
-            <th class="doc-col-product">{texts.heads.product}</th>
-            {items ? (
-              <th class="doc-col-sku">{texts.heads.sku ?? 'SKU'}</th>
-            ) : (
-              <th>{texts.heads.description}</th>
-            )}
-            <th class="doc-col-qty">{texts.heads.quantity}</th>
-            <th class="doc-col-price">{texts.heads.unitPrice}</th>
-            <th class="doc-col-total">{texts.heads.total}</th>
-            <th class="doc-col-remove" aria-label={texts.removeLine} />
+            <th class="doc-col-product">{words.heads.product}</th>
+            {items ? <th class="doc-col-sku">{words.heads.sku}</th> : <th>{words.heads.description}</th>}
+            <th class="doc-col-qty">{words.heads.quantity}</th>
+            <th class="doc-col-price">{words.heads.unitPrice}</th>
+            <th class="doc-col-total">{words.heads.total}</th>
+            <th class="doc-col-remove" aria-label={words.removeLine} />
           </tr>
         </thead>
         <tbody>
@@ -122,9 +112,9 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
                     options={props.productOptions}
                     value={line.productId}
                     onChange={(value) => pick(index, value)}
-                    placeholder={texts.productPlaceholder}
+                    placeholder={words.productPlaceholder}
                   />
-                  {items && line.productId !== '' && description(index, line, texts.descriptionPlaceholder)}
+                  {items && line.productId !== '' && description(index, line, words.descriptionPlaceholder)}
                 </td>
                 {items ? (
                   <td class="doc-line-sku" data-field="sku">
@@ -141,7 +131,7 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
                     step={1}
                     required={!items}
                     data-field="quantity"
-                    aria-label={texts.heads.quantity}
+                    aria-label={words.heads.quantity}
                     value={line.quantity}
                     onInput={(event) => update(index, { quantity: typedQuantity(event.currentTarget.value) })}
                   />
@@ -153,7 +143,7 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
                       type="number"
                       step={0.01}
                       data-field="unit-price"
-                      aria-label={texts.heads.unitPrice}
+                      aria-label={words.heads.unitPrice}
                       value={line.unitPrice}
                       onFocus={(event) => {
                         if (line.unitPrice === 0) update(index, { unitPrice: '' });
@@ -165,8 +155,8 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
                       <span
                         class="doc-anomaly"
                         data-anomaly={anomaly.type}
-                        title={anomalyText(anomaly, props.lang)}
-                        aria-label={anomalyText(anomaly, props.lang)}
+                        title={anomalyText(anomaly, props.texts)}
+                        aria-label={anomalyText(anomaly, props.texts)}
                         role="img"
                       >
                         <AlertTriangle size={15} aria-hidden="true" />
@@ -179,8 +169,8 @@ export function LinesEditor(props: LinesEditorProps): JSX.Element {
                   <button
                     type="button"
                     class="widget-icon-button"
-                    title={texts.removeLine}
-                    aria-label={texts.removeLine}
+                    title={words.removeLine}
+                    aria-label={words.removeLine}
                     disabled={lines.length <= 1}
                     onClick={() => props.onChange((current) => current.filter((_, at) => at !== index))}
                   >

@@ -9,11 +9,19 @@ import { execute, select } from '../data/sql';
 import { businessDate, businessDateIn14Days } from '../data/time';
 import { clearDocuments, line, startWithWorkspace } from '../testing/documentFixtures';
 import { type Harness, harnessAvailable } from '../testing/harness';
-import { conversionsOf, DELIVERY_NOTE_TO_INVOICE, PRO_FORMA_TO_INVOICE, quoteConversion } from './model';
+import type { Language } from '../data/settings';
+import { type ConversionId, DOCUMENT_KINDS, type DocumentTypeCode } from './kinds';
+import { conversionVariant, DELIVERY_NOTE_TO_INVOICE, PRO_FORMA_TO_INVOICE } from './model';
 import { deleteDocument, deriveDocument, saveDocument } from './queries';
-import type { DocumentTypeCode } from './types';
+import { DOCUMENT_TEXTS } from './texts';
 
 type Row = Record<string, unknown>;
+
+/** A quote's conversion as the screen in `lang` makes it. */
+function quoteConversionIn(target: 'BON_LIVRAISON' | 'FACTURE', lang: Language) {
+  const id: ConversionId = target === 'FACTURE' ? 'quote-to-invoice' : 'quote-to-delivery-note';
+  return conversionVariant(id, DOCUMENT_TEXTS[lang].conversions[id].targetWord);
+}
 
 const header = async (id: string) =>
   (await select<Row>('SELECT * FROM invoices WHERE id = $1', [id]))[0] as Row;
@@ -51,14 +59,15 @@ describe('conversion variants', () => {
     ['fr', 'BON_LIVRAISON', 'Bon de Livraison converted from Quote DEV-1'],
     ['en', 'BON_LIVRAISON', 'Delivery Note converted from Quote DEV-1'],
   ] as const)('a quote converted in %s into %s is titled %j', (lang, target, title) => {
-    const variant = quoteConversion(target, lang);
+    const variant = quoteConversionIn(target, lang);
     expect(variant.title('DEV-1')).toBe(title);
     expect(variant.description('DEV-1')).toBe('Converted from Quote DEV-1');
     expect(variant.pendingCheque).toBe(target === 'FACTURE');
   });
 
   it('offers each kind its own targets', () => {
-    const targets = (type: DocumentTypeCode) => conversionsOf(type, 'fr').map((variant) => variant.target);
+    const targets = (type: DocumentTypeCode) =>
+      DOCUMENT_KINDS[type].conversions.map((id) => conversionVariant(id).target);
     expect(targets('DEVIS')).toEqual(['BON_LIVRAISON', 'FACTURE']);
     expect(targets('PROFORMA')).toEqual(['FACTURE']);
     expect(targets('BON_LIVRAISON')).toEqual(['FACTURE']);
@@ -109,7 +118,7 @@ describe.skipIf(!harnessAvailable())('conversions against the SQL bridge', () =>
     {
       name: 'a quote into a delivery note',
       from: 'DEVIS',
-      variant: quoteConversion('BON_LIVRAISON', 'fr'),
+      variant: quoteConversionIn('BON_LIVRAISON', 'fr'),
       type: 'BON_LIVRAISON',
       id: /^bl-\d+$/,
       title: 'Bon de Livraison converted from Quote DEV-2027-0001',
@@ -119,7 +128,7 @@ describe.skipIf(!harnessAvailable())('conversions against the SQL bridge', () =>
     {
       name: 'a quote into an invoice, in English',
       from: 'DEVIS',
-      variant: quoteConversion('FACTURE', 'en'),
+      variant: quoteConversionIn('FACTURE', 'en'),
       type: 'FACTURE',
       id: /^fac-\d+$/,
       title: 'Invoice converted from Quote DEV-2027-0001',
@@ -206,7 +215,7 @@ describe.skipIf(!harnessAvailable())('conversions against the SQL bridge', () =>
 
   it('gives the pending cheque the total of every later edit of the invoice', async () => {
     const quoteId = await source('DEVIS', 'DEV-2027-0001');
-    const invoiceId = await deriveDocument(quoteId, quoteConversion('FACTURE', 'fr'), 'FAC-2027-0001');
+    const invoiceId = await deriveDocument(quoteId, quoteConversionIn('FACTURE', 'fr'), 'FAC-2027-0001');
     await execute('UPDATE payments SET is_dirty = 0');
 
     const edited = await saveDocument(
@@ -251,7 +260,7 @@ describe.skipIf(!harnessAvailable())('conversions against the SQL bridge', () =>
     const ids = failure === 'cheque' ? { ...createIds(), paymentId: () => 'pay-taken' } : createIds();
     const number = failure === 'taken' ? 'FAC-2027-0009' : 'FAC-2027-0010';
 
-    await expect(deriveDocument(quoteId, quoteConversion('FACTURE', 'fr'), number, ids)).rejects.toMatch(
+    await expect(deriveDocument(quoteId, quoteConversionIn('FACTURE', 'fr'), number, ids)).rejects.toMatch(
       /UNIQUE/,
     );
 
@@ -269,7 +278,7 @@ describe.skipIf(!harnessAvailable())('conversions against the SQL bridge', () =>
     const sourceId = await source(from, 'SRC-2027-0001');
     const variant =
       from === 'DEVIS'
-        ? quoteConversion(target, 'fr')
+        ? quoteConversionIn(target, 'fr')
         : from === 'PROFORMA'
           ? PRO_FORMA_TO_INVOICE
           : DELIVERY_NOTE_TO_INVOICE;
@@ -288,7 +297,7 @@ describe.skipIf(!harnessAvailable())('conversions against the SQL bridge', () =>
 
   it('keeps the chain quote → delivery note → invoice pointing one step back', async () => {
     const quoteId = await source('DEVIS', 'DEV-2027-0001');
-    const noteId = await deriveDocument(quoteId, quoteConversion('BON_LIVRAISON', 'fr'), 'BL-2027-0001');
+    const noteId = await deriveDocument(quoteId, quoteConversionIn('BON_LIVRAISON', 'fr'), 'BL-2027-0001');
     const invoiceId = await deriveDocument(noteId, DELIVERY_NOTE_TO_INVOICE, 'FAC-2027-0001');
 
     expect((await header(invoiceId)).converted_from_id).toBe(noteId);

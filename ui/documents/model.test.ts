@@ -20,7 +20,10 @@ import {
   priceAnomaly,
   type StoredLine,
 } from './model';
+import { createIds } from '../data/ids';
+import { derivedDocumentId, newDocumentId } from './kinds';
 import { invoiceMailDraft, invoiceOnlineUrl, invoicePdfUrl } from './links';
+import { DOCUMENT_TEXTS } from './texts';
 
 const line = (quantity: number, unitPrice: number | '', vatRate: number, productId = 'p'): DocumentLine => ({
   ...blankLine(),
@@ -287,11 +290,30 @@ describe('the addresses an invoice hands to the desktop', () => {
       ' achat@baraka.ma ',
       'FAC-2026-0001',
       'https://cloud.example/invoices/inv-1',
-      'fr',
+      DOCUMENT_TEXTS.fr.mail,
     );
     expect(mail.startsWith('mailto:achat@baraka.ma?subject=Facture%20FAC-2026-0001&body=')).toBe(true);
     expect(decodeURIComponent(mail.split('body=')[1] ?? '')).toContain(
       'Consultez-la en ligne : https://cloud.example/invoices/inv-1',
     );
+  });
+});
+
+describe('document identifiers', () => {
+  // 2026-01-14T23:30:00.123Z
+  const MS = 1768433400123;
+  const ids = createIds({ now: () => MS, random: () => 0.4567 });
+
+  it.each([
+    ['an invoice', newDocumentId(ids, 'FACTURE'), `inv-${MS}`],
+    ['an invoice made by a conversion', derivedDocumentId(ids, 'FACTURE'), `fac-${MS}`],
+    ['a credit note', newDocumentId(ids, 'AVOIR'), `avoir-${MS}`],
+    ['a credit note derived from an invoice', derivedDocumentId(ids, 'AVOIR'), `av-${MS}`],
+    ['a delivery note', newDocumentId(ids, 'BON_LIVRAISON'), `bl-${MS}`],
+    ['a delivery note made from a quote', derivedDocumentId(ids, 'BON_LIVRAISON'), `bl-${MS}`],
+    ['a pro forma invoice', newDocumentId(ids, 'PROFORMA'), `proforma-${MS}`],
+    ['a quote', newDocumentId(ids, 'DEVIS'), `quote-${MS}`],
+  ])('%s', (_name, id, expected) => {
+    expect(id).toBe(expected);
   });
 });

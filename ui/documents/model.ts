@@ -5,7 +5,6 @@
 
 import { numberColumn, optionalNumberColumn, textColumn } from '../data/columns';
 import type { Ids } from '../data/ids';
-import type { Language } from '../data/settings';
 import type { TransactionStatement } from '../data/sql';
 import { businessDate, businessDateIn14Days } from '../data/time';
 import { type Columns, insertStatement, softDeleteStatement, updateStatement } from '../data/tracked';
@@ -19,7 +18,13 @@ import {
   type Totals,
 } from '../common/money';
 import { followingInstrumentStatement } from '../payments/model';
-import { DOCUMENT_TYPES, type DocumentTypeCode } from './types';
+import {
+  type ConversionId,
+  DOCUMENT_KINDS,
+  type DocumentStatus,
+  type DocumentTypeCode,
+  type StoredStatus,
+} from './kinds';
 
 /** The unit a line takes when its product names none. */
 export const DEFAULT_UNIT = 'pièce';
@@ -198,14 +203,14 @@ export function saveStatements(
   if ('editing' in target) {
     const documentId = target.editing;
     const statements = [updateStatement('invoices', documentId, common)];
-    if (DOCUMENT_TYPES[draft.type].paymentsFollowTotal) {
+    if (DOCUMENT_KINDS[draft.type].paymentsFollowTotal) {
       statements.push(followingInstrumentStatement(documentId, stored(totals.total)));
     }
     statements.push(retireLinesStatement(documentId), ...lineInserts(documentId, draft.lines, nextLineId));
     return { documentId, statements };
   }
   const documentId = target.creating;
-  const { title, description } = DOCUMENT_TYPES[draft.type].creationTexts;
+  const { title, description } = DOCUMENT_KINDS[draft.type].creationTexts;
   const header = insertStatement(
     'invoices',
     {
@@ -282,7 +287,7 @@ export function deletionStatements(document: {
   convertedFromId: string | null;
 }): TransactionStatement[] {
   const statements = [softDeleteStatement('invoices', document.id)];
-  const rule = DOCUMENT_TYPES[document.type].sourceOnDelete;
+  const rule = DOCUMENT_KINDS[document.type].sourceOnDelete;
   if (rule !== 'unchanged' && document.convertedFromId) {
     statements.push({
       query: `UPDATE invoices SET status = 'SENT', is_dirty = 1, updated_at = datetime('now')
@@ -296,15 +301,21 @@ export function deletionStatements(document: {
 // ---------------------------------------------------------------------------------------------------
 // Status
 
+type InvoiceStatus = Extract<DocumentStatus, 'DRAFT' | 'SENT' | 'PAID'>;
+
+const INVOICE_CYCLE: Readonly<Record<InvoiceStatus, InvoiceStatus>> = {
+  DRAFT: 'SENT',
+  SENT: 'PAID',
+  PAID: 'DRAFT',
+};
+
 /** The invoice's status after "Change Status": DRAFT → SENT → PAID → DRAFT; anything else → DRAFT. */
-export function nextInvoiceStatus(status: string): string {
-  if (status === 'DRAFT') return 'SENT';
-  if (status === 'SENT') return 'PAID';
-  return 'DRAFT';
+export function nextInvoiceStatus(status: StoredStatus): InvoiceStatus {
+  return (INVOICE_CYCLE as Partial<Record<string, InvoiceStatus>>)[status] ?? 'DRAFT';
 }
 
 /** Whether a credit note may be derived from an invoice in `status`. */
-export function creditNoteAllowed(status: string): boolean {
+export function creditNoteAllowed(status: StoredStatus): boolean {
   return status === 'SENT' || status === 'PAID';
 }
 
@@ -319,7 +330,7 @@ export interface DerivationVariant {
   /** "negative": amounts become −|value| (credit notes); quantities always stay as they are. */
   sign: 'asStored' | 'negative';
   /** The status the source takes, or null to leave it. */
-  sourceStatus: string | null;
+  sourceStatus: DocumentStatus | null;
   /** The new document comes with one pending cheque for its full total (a quote made an invoice). */
   pendingCheque?: boolean;
 }
@@ -333,19 +344,15 @@ export const CREDIT_NOTE_FROM_INVOICE: DerivationVariant = {
   sourceStatus: null,
 };
 
-/** The word that names a conversion's target in its title, in the interface's language at the time. */
-const TARGET_WORD: Partial<Record<DocumentTypeCode, Record<Language, string>>> = {
-  FACTURE: { fr: 'Facture', en: 'Invoice' },
-  BON_LIVRAISON: { fr: 'Bon de Livraison', en: 'Delivery Note' },
-};
-
-/** A quote becomes a delivery note or an invoice; an invoice starts with its pending cheque. */
-export function quoteConversion(target: 'BON_LIVRAISON' | 'FACTURE', lang: Language): DerivationVariant {
-  const word = TARGET_WORD[target]?.[lang] ?? target;
+/**
+ * A quote becomes a delivery note or an invoice; an invoice starts with its pending cheque. The title
+ * names the target in the interface's language of the moment (`targetWord`).
+ */
+export function quoteConversion(target: 'BON_LIVRAISON' | 'FACTURE', targetWord: string): DerivationVariant {
   return {
     target,
     link: 'converted_from_id',
-    title: (number) => `${word} converted from Quote ${number}`,
+    title: (number) => `${targetWord} converted from Quote ${number}`,
     description: (number) => `Converted from Quote ${number}`,
     sign: 'asStored',
     sourceStatus: 'CONVERTED',
@@ -371,16 +378,20 @@ export const PRO_FORMA_TO_INVOICE: DerivationVariant = {
   sourceStatus: 'CONVERTED',
 };
 
-/** The conversions each kind offers, by target, in menu order; kinds not listed convert into nothing. */
-export function conversionsOf(type: DocumentTypeCode, lang: Language): DerivationVariant[] {
-  if (type === 'DEVIS') return [quoteConversion('BON_LIVRAISON', lang), quoteConversion('FACTURE', lang)];
-  if (type === 'PROFORMA') return [PRO_FORMA_TO_INVOICE];
-  if (type === 'BON_LIVRAISON') return [DELIVERY_NOTE_TO_INVOICE];
-  return [];
+const CONVERSIONS: Readonly<Record<ConversionId, (targetWord: string) => DerivationVariant>> = {
+  'quote-to-delivery-note': (word) => quoteConversion('BON_LIVRAISON', word),
+  'quote-to-invoice': (word) => quoteConversion('FACTURE', word),
+  'pro-forma-to-invoice': () => PRO_FORMA_TO_INVOICE,
+  'delivery-note-to-invoice': () => DELIVERY_NOTE_TO_INVOICE,
+};
+
+/** The derivation of conversion `id`; `targetWord` names the target in the titles that name it. */
+export function conversionVariant(id: ConversionId, targetWord = ''): DerivationVariant {
+  return CONVERSIONS[id](targetWord);
 }
 
 /** Whether a document in `status` may still be converted or edited: not once it has been converted. */
-export function stillOpen(status: string): boolean {
+export function stillOpen(status: StoredStatus): boolean {
   return status !== 'CONVERTED';
 }
 

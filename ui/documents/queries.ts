@@ -26,7 +26,15 @@ import {
   type StoredLine,
   toStoredLine,
 } from './model';
-import { DOCUMENT_TYPES, type DocumentTypeCode, numberPrefix } from './types';
+import {
+  derivedDocumentId,
+  type DocumentStatus,
+  type DocumentTypeCode,
+  newDocumentId,
+  numberPrefix,
+  type StoredStatus,
+} from './kinds';
+import { SAVE_FAILED_TEXTS } from './texts';
 
 type Row = Record<string, unknown>;
 
@@ -164,7 +172,7 @@ export interface DocumentRow {
   id: string;
   number: string;
   documentType: string;
-  status: string;
+  status: StoredStatus;
   issueDate: string;
   dueDate: string;
   notes: string;
@@ -323,13 +331,13 @@ export async function saveDocument(
   try {
     const target =
       editingId === null
-        ? { creating: ids.documentId(draft.type), owner: await ownerColumns('invoices') }
+        ? { creating: newDocumentId(ids, draft.type), owner: await ownerColumns('invoices') }
         : { editing: editingId };
     const plan = saveStatements(draft, target, ids);
     await transaction(plan.statements);
     return { ok: true, documentId: plan.documentId };
   } catch (failure) {
-    return refusedSave(failure, DOCUMENT_TYPES[draft.type].saveFailedText, 'sentenceAndCause');
+    return refusedSave(failure, SAVE_FAILED_TEXTS[draft.type], 'sentenceAndCause');
   }
 }
 
@@ -359,7 +367,7 @@ export async function deleteDocument(document: {
 }
 
 /** Writes an invoice's next status. */
-export async function setStatus(id: string, status: string): Promise<void> {
+export async function setStatus(id: string, status: DocumentStatus): Promise<void> {
   await transaction([updateStatement('invoices', id, { status })]);
 }
 
@@ -390,7 +398,7 @@ export async function deriveDocument(
     total: numberColumn(row.total),
   };
   const lines = await loadLines(sourceId);
-  const id = ids.derivedDocumentId(variant.target);
+  const id = derivedDocumentId(ids, variant.target);
   const made = {
     id,
     owner: await ownerColumns('invoices'),

@@ -7,7 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 
 import { errorText } from '../data/invoke';
 import { LocalSettings } from '../data/settings';
-import { DOCUMENT_SECTIONS, DOCUMENT_TYPES } from '../documents/types';
+import { DOCUMENT_KINDS, DOCUMENT_SECTIONS } from '../documents/kinds';
 import { isInsideHost } from '../data/window';
 import { LanguagePicker } from '../i18n/LanguagePicker';
 import { useDashboardData } from '../dashboard/useDashboardData';
@@ -243,7 +243,7 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
         onClose={() => setPaletteOpen(false)}
         onNavigate={(target, value) => navigate(target, value)}
         onTriggerSync={() => void sync.syncNow()}
-        onTriggerNewDoc={(type) => open(DOCUMENT_TYPES[type].section, { kind: 'createDocument' })}
+        onTriggerNewDoc={(type) => open(DOCUMENT_KINDS[type].section, { kind: 'createDocument' })}
         onPrintLast={() => void printDemonstrationReceipt(lang)}
         conflicts={conflicts.conflicts}
         onShowConflicts={(conflictId) => open('Dashboard', { kind: 'showConflicts', conflictId })}

@@ -11,6 +11,8 @@ import { type Placement, placeNextTo } from './placement';
 import { useDismiss } from './useDismiss';
 
 export interface RowAction {
+  /** Names the item in the page (`data-action`), for tests and for people reading the page. */
+  id?: string;
   label: string;
   icon?: LucideIcon;
   onSelect: () => void;
@@ -144,9 +146,10 @@ export function RowActionsMenu({ items, label = 'Actions', disabled = false, pla
             const Icon = item.icon;
             return (
               <button
-                key={item.label}
+                key={item.id ?? item.label}
                 type="button"
                 role="menuitem"
+                data-action={item.id}
                 tabIndex={index === active ? 0 : -1}
                 class={`rowmenu-item${item.danger ? ' is-danger' : ''}${item.inert ? ' is-inert' : ''}${
                   item.separatorBefore ? ' has-separator' : ''

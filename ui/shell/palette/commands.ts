@@ -3,7 +3,7 @@
 // a command and opening a found record go through the same road.
 
 import type { Language } from '../../data/settings';
-import type { DocumentTypeCode } from '../../documents/types';
+import type { DocumentTypeCode } from '../../documents/kinds';
 import type { SectionId } from '../sections';
 
 /** The sections the palette can open: any of the shell's navigation. */

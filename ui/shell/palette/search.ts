@@ -6,7 +6,7 @@
 import { foldForSearch } from '../../data/like';
 import type { Language } from '../../data/settings';
 import { select } from '../../data/sql';
-import { searchSectionOf } from '../../documents/types';
+import { searchSectionOf } from '../../documents/kinds';
 import type { SyncConflict } from '../../sync/conflicts/queries';
 import { CONFLICT_TEXTS, conflictName, kindText, reasonText } from '../../sync/conflicts/texts';
 import { FIXED_COMMANDS, type PaletteAction, type PaletteSection } from './commands';
