@@ -6,7 +6,7 @@ import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
-import { openSection } from './support/page';
+import { chooseAction, openSection } from './support/page';
 
 const WAIT_MS = 10_000;
 const DB = 'sqlite:local_erp.db';
@@ -81,7 +81,7 @@ describe('clients and sales representatives', () => {
     if (!clicked) throw new Error(`nothing to click: ${selector} "${text}"`);
   }
 
-  /** Opens the row menu of the list row whose name is `name` and picks the entry labelled `action`. */
+  /** Opens the row menu of the list row whose name is `name` and picks the entry `action` (its `data-action`). */
   async function rowAction(name: string, action: string): Promise<void> {
     let opened = false;
     await waitUntil(() =>
@@ -96,7 +96,7 @@ describe('clients and sales representatives', () => {
         .then((found) => (opened = found)),
     );
     if (!opened) throw new Error(`no row for ${name}`);
-    await clickText('.rowmenu-item', action);
+    await chooseAction(app, action);
   }
 
   beforeAll(async () => {
@@ -157,13 +157,13 @@ describe('clients and sales representatives', () => {
     });
     expect(created?.id).toMatch(/^client-\d+$/);
 
-    await rowAction('Atlas Négoce', 'Modifier');
+    await rowAction('Atlas Négoce', 'edit');
     expect(await find('form [name="email"]').getAttribute('value')).toBe('achat@atlas.ma');
     await fill('phone', '+212 522 000 111');
     await submitForm();
     await eventually(() => texts('tbody tr td:nth-child(3)'), ['+212 522 000 111']);
 
-    await rowAction('Atlas Négoce', 'Voir les détails');
+    await rowAction('Atlas Négoce', 'view');
     let panelText = '';
     await waitUntil(async () => {
       panelText = (await texts('.sidepanel .client-details')).join('');
@@ -176,7 +176,7 @@ describe('clients and sales representatives', () => {
     await clickText('.sidepanel .ui-form-actions button', 'Fermer');
     await eventually(async () => (await app.driver.findElements(By.css('.sidepanel'))).length, 0);
 
-    await rowAction('Atlas Négoce', 'Supprimer');
+    await rowAction('Atlas Négoce', 'delete');
     await eventually(
       () => texts('.dialog-message'),
       ['Êtes-vous sûr de vouloir supprimer le client "Atlas Négoce" ? Cette action est irréversible.'],
@@ -227,7 +227,7 @@ describe('clients and sales representatives', () => {
     expect(rep).toMatchObject({ commission_rate: 0.125, is_active: 1 });
 
     await openList('Clients');
-    await rowAction('Bab Souk', 'Modifier');
+    await rowAction('Bab Souk', 'edit');
     await find('form [role="combobox"]').click();
     const options = await texts('[role="option"]');
     expect(options).toEqual(['-- Aucun --', 'Karim Benali12.5%']);
@@ -238,7 +238,7 @@ describe('clients and sales representatives', () => {
       () => Promise.resolve(app.profile.query("SELECT commercial_id FROM clients WHERE name = 'Bab Souk'")),
       [{ commercial_id: rep?.id }],
     );
-    await rowAction('Bab Souk', 'Voir les détails');
+    await rowAction('Bab Souk', 'view');
     await eventually(
       () => texts('.sidepanel .client-details-commercial'),
       ['Commercial de vente : Karim Benali'],

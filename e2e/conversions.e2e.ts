@@ -7,7 +7,16 @@ import { By, Key, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
-import { choose, eventually, find, openSection, typeOver, WAIT_MS } from './support/page';
+import {
+  chooseAction,
+  choose,
+  eventually,
+  find,
+  openSection,
+  settled,
+  typeOver,
+  WAIT_MS,
+} from './support/page';
 
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
@@ -54,14 +63,6 @@ function rowText(app: App, selector: string): Promise<string> {
     `return [...document.querySelector(arguments[0]).cells].map((cell) => cell.textContent).join(' | ')`,
     selector,
   );
-}
-
-async function chooseInMenu(app: App, label: string): Promise<void> {
-  const item = await app.driver.wait(
-    until.elementLocated(By.xpath(`//*[@role='menuitem'][.//*[text()=${JSON.stringify(label)}]]`)),
-    WAIT_MS,
-  );
-  await item.click();
 }
 
 /** Confirms the open dialog once its message names `number`. */
@@ -124,7 +125,7 @@ describe('the sales chain and the portfolio', () => {
       ['Modifier', false],
       ['Supprimer', false],
     ]);
-    await chooseInMenu(app, 'Convertir en BL');
+    await chooseAction(app, 'quote-to-delivery-note');
     await confirmDialog(app, `BL-${year}-0001`);
     await eventually(
       () => query(`SELECT status FROM invoices WHERE invoice_number = '${quote}'`),
@@ -158,7 +159,7 @@ describe('the sales chain and the portfolio', () => {
     const noteRow = await find(app, `[data-document="BL-${year}-0001"]`);
     expect(await noteRow.getText()).toContain('Non assigné');
     await menuOf(app, `[data-document="BL-${year}-0001"]`);
-    await chooseInMenu(app, 'Facturer');
+    await chooseAction(app, 'delivery-note-to-invoice');
     await confirmDialog(app, `FAC-${year}-0001`);
     await eventually(
       () =>
@@ -183,7 +184,7 @@ describe('the sales chain and the portfolio', () => {
   it('makes a quote an invoice with one pending cheque that follows its edited total', async () => {
     const quote = await createQuote(5);
     await menuOf(app, `[data-document="${quote}"]`);
-    await chooseInMenu(app, 'Convertir en Facture');
+    await chooseAction(app, 'quote-to-invoice');
     await confirmDialog(app, `FAC-${year}-0002`);
     await eventually(
       () =>
@@ -204,7 +205,7 @@ describe('the sales chain and the portfolio', () => {
     // The invoice is edited: 8 instead of 5 → 320.00 HT, 384.00 TTC.
     await openSection(app, 'Invoices');
     await menuOf(app, `[data-document="FAC-${year}-0002"]`);
-    await chooseInMenu(app, 'Modifier');
+    await chooseAction(app, 'edit');
     const quantity = await find(app, '.doc-line[data-line="0"] [data-field="quantity"]');
     await app.driver.wait(async () => (await quantity.getAttribute('value')) === '5', WAIT_MS);
     await typeOver(quantity, '8');
@@ -229,7 +230,7 @@ describe('the sales chain and the portfolio', () => {
       'Voir la facture',
       'Saisir les détails…',
     ]);
-    await chooseInMenu(app, "Remettre à l'encaissement");
+    await chooseAction(app, 'submit');
     await eventually(
       () => query('SELECT deposit_status FROM payments'),
       [{ deposit_status: 'REMIS_ENCAISSEMENT' }],
@@ -243,7 +244,7 @@ describe('the sales chain and the portfolio', () => {
       'Voir la facture',
       'Saisir les détails…',
     ]);
-    await chooseInMenu(app, "Confirmer l'Encaissement");
+    await chooseAction(app, 'collect');
     await eventually(
       () => query('SELECT deposit_status, is_dirty FROM payments'),
       [{ deposit_status: 'ENCAISSE', is_dirty: 1 }],
@@ -255,7 +256,7 @@ describe('the sales chain and the portfolio', () => {
     ]);
 
     // "Voir la facture" shows the invoice in its list.
-    await chooseInMenu(app, 'Voir la facture');
+    await chooseAction(app, 'view-invoice');
     await find(app, `[data-screen="invoices"] [data-document="FAC-${year}-0002"].is-highlighted`);
   });
 
@@ -274,11 +275,11 @@ describe('the sales chain and the portfolio', () => {
     await find(app, row);
     expect(await rowText(app, row)).toContain('Effet N/A');
     await menuOf(app, row);
-    await chooseInMenu(app, 'Saisir les détails…');
+    await chooseAction(app, 'edit');
     // The panel slides in; its fields take keys once it stands still.
     const panel = await find(app, '.sidepanel');
     await app.driver.wait(until.elementIsVisible(panel), WAIT_MS);
-    await new Promise((r) => setTimeout(r, 400));
+    await settled(app, panel);
 
     await typeOver(
       await find(app, '[data-form="instrument-details"] [data-field="chequeNumber"]'),

@@ -139,7 +139,7 @@ describe('the dashboard on the demonstration data', () => {
       'Déclarer comme Impayé',
       'Voir la facture',
     ]);
-    await entries[0]?.click();
+    await app.driver.findElement(By.css('[role="menuitem"][data-action="submit"]')).click();
 
     await waitUntil(
       () =>

@@ -11,7 +11,7 @@ import type { App } from './support/app';
 import { CloudService } from './support/cloud';
 import { pressKeys, typeAtDevicePace } from './support/keyboard';
 import { CloudLink } from './support/link';
-import { find, openSection, WAIT_MS } from './support/page';
+import { find, openSection, rowAction, WAIT_MS } from './support/page';
 import { signIn, startOn, waitUntil } from './support/signIn';
 
 const WORKSPACE = 'ws-atlas-distribution';
@@ -223,12 +223,7 @@ describe('two desktops issuing and deleting invoices on one workspace', () => {
     const gone = numberOf(first, ids[1]!)!;
     const kept = numberOf(first, ids[0]!)!;
     await listedInvoices(first, [gone]);
-    await (await find(first, `[data-document="${gone}"] .rowmenu-button`)).click();
-    const remove = await first.driver.wait(
-      until.elementLocated(By.xpath(`//*[@role='menuitem'][.//*[text()='Supprimer']]`)),
-      WAIT_MS,
-    );
-    await remove.click();
+    await rowAction(first, `[data-document="${gone}"]`, 'delete');
     await (await find(first, '.dialog .widget-button-danger')).click();
     await waitUntil(
       () =>

@@ -7,11 +7,20 @@ import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
-import { By, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
-import { choose, eventually, find, openSection, typeOver, WAIT_MS } from './support/page';
+import {
+  choose,
+  eventually,
+  find,
+  noteKeyPresses,
+  openSection,
+  rowAction,
+  typeOver,
+  typingEnded,
+  WAIT_MS,
+} from './support/page';
 
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
@@ -47,12 +56,6 @@ const SEED: [string, unknown[]][] = [
 /** Saves the open form; the toasts of the scans may lie over the button, so it is pressed from the page. */
 async function save(app: App): Promise<void> {
   await app.driver.executeScript('document.querySelector(\'[data-action="save"]\').click()');
-}
-
-async function rowMenu(app: App, number: string, entry: number): Promise<void> {
-  await (await find(app, `[data-document="${number}"] .rowmenu-button`)).click();
-  const items = await app.driver.wait(until.elementsLocated(By.css('[role="menuitem"]')), WAIT_MS);
-  await items[entry]?.click();
 }
 
 function lines(app: App): Promise<[string, string][]> {
@@ -105,10 +108,13 @@ describe('an invoice from issue to credit note and print', () => {
       '5',
     );
     await choose(app, '.doc-line[data-line="0"] .select-button', 'Huile de table 5 L');
-    await typeOver(await find(app, '.doc-line[data-line="0"] [data-field="quantity"]'), '10');
+    await noteKeyPresses(app);
+    const quantity = await find(app, '.doc-line[data-line="0"] [data-field="quantity"]');
+    await typeOver(quantity, '10');
     // A person's keys and a scanner's burst are told apart by their pace: let the typing end first. A
     // scanner types into the focused field too, so the quantity field is left first.
-    await new Promise((r) => setTimeout(r, 200));
+    await eventually(() => quantity.getAttribute('value'), '10');
+    await typingEnded(app);
     await app.driver.executeScript('document.activeElement?.blur()');
     await app.scan('SUCRE-1KG');
     await eventually(
@@ -155,7 +161,7 @@ describe('an invoice from issue to credit note and print', () => {
   });
 
   it('edits it, retiring the old lines, and moves its status on', async () => {
-    await rowMenu(app, number, 3);
+    await rowAction(app, `[data-document="${number}"]`, 'edit');
     await eventually(() => lines(app).then((read) => read.length), 2);
     await typeOver(await find(app, '.doc-line[data-line="1"] [data-field="quantity"]'), '4');
     await save(app);
@@ -175,7 +181,7 @@ describe('an invoice from issue to credit note and print', () => {
       { total: 590 },
     ]);
 
-    await rowMenu(app, number, 6);
+    await rowAction(app, `[data-document="${number}"]`, 'change-status');
     await eventually(
       () => app.profile.query(`SELECT status FROM invoices WHERE invoice_number = '${number}'`),
       [{ status: 'SENT' }],
@@ -183,7 +189,7 @@ describe('an invoice from issue to credit note and print', () => {
   });
 
   it('derives a credit note with negated amounts', async () => {
-    await rowMenu(app, number, 2);
+    await rowAction(app, `[data-document="${number}"]`, 'credit-note');
     await app.driver.wait(
       () =>
         app.driver.executeScript<boolean>(
@@ -203,7 +209,7 @@ describe('an invoice from issue to credit note and print', () => {
   });
 
   it('prints the sheet to a PDF holding the document', async () => {
-    await rowMenu(app, number, 0);
+    await rowAction(app, `[data-document="${number}"]`, 'view');
     await (await find(app, '[data-action="print-sheet"]')).click();
     await app.driver.wait(() => existsSync(pdf) && statSync(pdf).size > 1000, 20_000);
     // The file is written as the job runs; wait for its text to be whole.

@@ -4,6 +4,7 @@
 import { By, Key, until, type WebElement } from 'selenium-webdriver';
 import { expect } from 'vitest';
 
+import { MAX_SCAN_GAP_MS } from '../../ui/shell/scanner';
 import type { App } from './app';
 
 /** How long a journey waits for the page to show what it expects. */
@@ -61,4 +62,52 @@ export async function openSection(app: App, section: string): Promise<void> {
   if (layer !== null) throw new Error(`cannot open ${section}: a modal layer is still open: "${layer}"`);
   await (await find(app, `button.nav-entry[data-section="${section}"]`)).click();
   await find(app, `button.nav-entry[data-section="${section}"][aria-current="page"]`);
+}
+
+/** Chooses the entry `action` (its `data-action`) in the open row menu. */
+export async function chooseAction(app: App, action: string): Promise<void> {
+  await (await find(app, `[role="menuitem"][data-action="${action}"]`)).click();
+}
+
+/** Opens the row menu of the row `rowSelector` finds and chooses its entry `action`. */
+export async function rowAction(app: App, rowSelector: string, action: string): Promise<void> {
+  await (await find(app, `${rowSelector} .rowmenu-button`)).click();
+  await chooseAction(app, action);
+}
+
+/**
+ * Waits until the element `element` stands still: none of its animations or transitions (nor those of
+ * what it holds) still runs.
+ */
+export async function settled(app: App, element: WebElement): Promise<void> {
+  await app.driver.wait(
+    () =>
+      app.driver.executeScript<boolean>(
+        "return arguments[0].getAnimations({ subtree: true }).every((a) => a.playState !== 'running')",
+        element,
+      ),
+    WAIT_MS,
+  );
+}
+
+/** Starts noting the time of each key press the page receives, for `typingEnded`. */
+export async function noteKeyPresses(app: App): Promise<void> {
+  await app.driver.executeScript(
+    "window.__lastKeyAt = 0; window.addEventListener('keydown', (e) => { window.__lastKeyAt = e.timeStamp; }, true);",
+  );
+}
+
+/**
+ * Waits until the page's last key press lies further back than a scanner's presses ever lie apart, so a
+ * scan that comes next is not read as the end of a person's typing.
+ */
+export async function typingEnded(app: App): Promise<void> {
+  await app.driver.wait(
+    () =>
+      app.driver.executeScript<boolean>(
+        'return performance.now() - window.__lastKeyAt > arguments[0]',
+        MAX_SCAN_GAP_MS,
+      ),
+    WAIT_MS,
+  );
 }

@@ -14,8 +14,10 @@ export interface RecordActions {
 
 export function recordActions(t: Dictionary, actions: RecordActions): RowAction[] {
   const items: RowAction[] = [];
-  if (actions.view) items.push({ label: actions.viewLabel ?? t.viewDetails, onSelect: actions.view });
-  if (actions.edit) items.push({ label: t.editLabel, onSelect: actions.edit });
-  if (actions.remove) items.push({ label: t.deleteLabel, danger: true, onSelect: actions.remove });
+  if (actions.view)
+    items.push({ id: 'view', label: actions.viewLabel ?? t.viewDetails, onSelect: actions.view });
+  if (actions.edit) items.push({ id: 'edit', label: t.editLabel, onSelect: actions.edit });
+  if (actions.remove)
+    items.push({ id: 'delete', label: t.deleteLabel, danger: true, onSelect: actions.remove });
   return items;
 }

@@ -48,12 +48,14 @@ function rowActions(
   props: MaturityCalendarProps,
 ): RowAction[] {
   const moves: RowAction[] = transitionsFrom(payment.depositStatus).map((transition) => ({
+    id: transition.id,
     label: (transition.calendarLabel ?? transition.label)[lang],
     onSelect: () => props.onStatusTransition(payment.id, transition.to),
   }));
   return [
     ...moves,
     {
+      id: 'view-invoice',
       label: texts.viewInvoice,
       onSelect: () => {
         if (payment.invoiceNumber !== '') props.onViewInvoice(payment.invoiceNumber);

@@ -120,11 +120,17 @@ export function PortfolioSection(inputs: SectionInputs): JSX.Element {
 
   const menu = (payment: PortfolioPayment): RowAction[] => [
     ...transitionsFrom(payment.depositStatus).map((transition) => ({
+      id: transition.id,
       label: transition.label[lang],
       onSelect: () => void move(payment, transition.to),
     })),
-    { label: texts.viewInvoice, separatorBefore: true, onSelect: () => viewInvoice(payment) },
-    { label: texts.editDetails, onSelect: () => setEditing(payment) },
+    {
+      id: 'view-invoice',
+      label: texts.viewInvoice,
+      separatorBefore: true,
+      onSelect: () => viewInvoice(payment),
+    },
+    { id: 'edit', label: texts.editDetails, onSelect: () => setEditing(payment) },
   ];
 
   const amountText = (amount: number) => formatAmount(amount, { figure: lang === 'fr' ? 'grouped' : 'us' });

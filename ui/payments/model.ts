@@ -27,6 +27,12 @@ export const DEPOSIT_STATUSES: readonly DepositStatus[] = [
 export type InstrumentMethod = 'CHECK' | 'TRAITE';
 export const INSTRUMENT_METHODS: readonly InstrumentMethod[] = ['CHECK', 'TRAITE'];
 
+/**
+ * A stored place: one of the four, or a value another version wrote, which is kept and shown as it
+ * stands and allows no move.
+ */
+export type StoredDepositStatus = DepositStatus | (string & Record<never, never>);
+
 export function isDepositStatus(value: string): value is DepositStatus {
   return (DEPOSIT_STATUSES as readonly string[]).includes(value);
 }
@@ -35,7 +41,7 @@ export function isDepositStatus(value: string): value is DepositStatus {
  * The place of a stored `deposit_status`: an instrument nobody has moved yet (NULL, or the empty text)
  * is held in the portfolio. A value this version does not know is kept as it stands.
  */
-export function depositStatusOf(stored: string | null | undefined): string {
+export function depositStatusOf(stored: string | null | undefined): StoredDepositStatus {
   return stored === null || stored === undefined || stored === '' ? 'PORTEFEUILLE' : stored;
 }
 
@@ -43,6 +49,8 @@ export function depositStatusOf(stored: string | null | undefined): string {
 // Moves
 
 export interface DepositTransition {
+  /** Names the move in the menus (`data-action`). */
+  id: 'submit' | 'collect' | 'declare-unpaid' | 'return-to-portfolio';
   to: DepositStatus;
   label: Record<Language, string>;
   /** The wording of the dashboard's maturity calendar, where it differs. */
@@ -50,19 +58,23 @@ export interface DepositTransition {
 }
 
 const SUBMIT: DepositTransition = {
+  id: 'submit',
   to: 'REMIS_ENCAISSEMENT',
   label: { fr: "Remettre à l'encaissement", en: 'Submit for collection' },
   calendarLabel: { fr: "Remettre à l'encaissement", en: 'Submit for Collection' },
 };
 const COLLECT: DepositTransition = {
+  id: 'collect',
   to: 'ENCAISSE',
   label: { fr: "Confirmer l'Encaissement", en: 'Confirm Collection' },
 };
 const DECLARE_UNPAID: DepositTransition = {
+  id: 'declare-unpaid',
   to: 'IMPAYE',
   label: { fr: 'Déclarer comme Impayé', en: 'Declare as Unpaid' },
 };
 const RETURN_TO_PORTFOLIO: DepositTransition = {
+  id: 'return-to-portfolio',
   to: 'PORTEFEUILLE',
   label: { fr: 'Remettre en Portefeuille', en: 'Return to Portfolio' },
 };
@@ -146,7 +158,7 @@ export interface PortfolioPayment {
   /** As stored; '' when none. */
   dueDate: string;
   /** The place in the collection cycle, NULL already read as "PORTEFEUILLE". */
-  depositStatus: string;
+  depositStatus: StoredDepositStatus;
   createdAt: string;
   /** The paid invoice's number, '' when the invoice is missing. */
   invoiceNumber: string;
