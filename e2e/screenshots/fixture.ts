@@ -2,11 +2,243 @@
 // A small, believable company for the screenshots: one workspace with its identity, its owner, and a
 // handful of clients, products, drivers and representatives, written through the app's own bridge.
 
+import { CREDIT_NOTE_FROM_INVOICE } from '../../ui/documents/model';
 import type { App } from '../support/app';
+import { documentStatements, type SeedDocument, type SeedLine } from '../support/seed';
 
 const DB = 'sqlite:local_erp.db';
 export const WORKSPACE_ID = 'ws-atlas-negoce';
 const USER_ID = 'user-atlas-owner';
+const OWNER = { userId: USER_ID, workspaceId: WORKSPACE_ID };
+
+/** The catalogue's products as a line takes them: [sku, designation, unit, VAT rate]. */
+const OIL = ['6111245001012', 'Huile de table 5 L', 'bidon', 0.2] as const;
+const SUGAR = ['6111069000127', 'Sucre en morceaux 1 kg', 'paquet', 0.07] as const;
+const TEA = ['6118000110234', 'Thé vert Gunpowder 500 g', 'boîte', 0.2] as const;
+const FLOUR = ['6111250400918', 'Farine de blé tendre 25 kg', 'sac', 0] as const;
+const WATER = ['6111032004561', 'Eau minérale 1,5 L (pack de 6)', 'pack', 0.2] as const;
+
+function line(
+  [sku, description, unit, vatRate]: readonly [string, string, string, number],
+  quantity: number,
+  unitPrice: number,
+): SeedLine {
+  return { sku, description, quantity, unitPrice, vatRate, unit };
+}
+
+const HASSAN = { id: 'dr-1', name: 'Hassan Ouali', plate: '12345-A-6' };
+const KARIM = { id: 'dr-2', name: 'Karim Benjelloun', plate: '67890-B-1' };
+const YOUSSEF = { id: 'com-1', rate: 0.035 };
+const SALMA = { id: 'com-2', rate: 0.02 };
+
+/** An invoice issued on `issueDate`, due two weeks later, made `hoursAgo`. */
+function invoice(
+  number: number,
+  document: Omit<SeedDocument, 'id' | 'type' | 'number' | 'createdAt' | 'dueDate'> & {
+    dueDate: string;
+    hoursAgo: number;
+  },
+): SeedDocument {
+  const { hoursAgo, ...rest } = document;
+  return {
+    ...rest,
+    id: `inv-s${number}`,
+    type: 'FACTURE',
+    number: `FAC-2026-${String(number).padStart(4, '0')}`,
+    createdAt: { hoursAgo },
+  };
+}
+
+/** A document of the sales chain, issued `hoursAgo` and due thirty days after. */
+function chainDocument(
+  document: Omit<SeedDocument, 'issueDate' | 'dueDate' | 'createdAt'> & { hoursAgo: number },
+): SeedDocument {
+  const { hoursAgo, ...rest } = document;
+  return {
+    ...rest,
+    issueDate: { hoursAgo },
+    dueDate: { hoursAgo: hoursAgo - 24 * 30 },
+    createdAt: { hoursAgo },
+  };
+}
+
+const DOCUMENTS: readonly SeedDocument[] = [
+  invoice(1, {
+    clientId: 'cl-1',
+    status: 'PAID',
+    issueDate: '2026-11-03',
+    dueDate: '2026-11-17',
+    hoursAgo: 1000,
+    notes: 'Livraison au dépôt de Derb Omar.',
+    driver: HASSAN,
+    representative: YOUSSEF,
+    lines: [line(OIL, 24, 89.5), line(SUGAR, 60, 12.75)],
+  }),
+  invoice(2, {
+    clientId: 'cl-2',
+    status: 'PAID',
+    issueDate: '2026-11-09',
+    dueDate: '2026-11-23',
+    hoursAgo: 860,
+    driver: KARIM,
+    representative: SALMA,
+    lines: [line(WATER, 120, 21.6)],
+  }),
+  invoice(3, {
+    clientId: 'cl-4',
+    status: 'SENT',
+    issueDate: '2026-11-18',
+    dueDate: '2026-12-02',
+    hoursAgo: 640,
+    lines: [line(FLOUR, 40, 165), line(TEA, 30, 34)],
+  }),
+  invoice(4, {
+    clientId: 'cl-3',
+    status: 'SENT',
+    issueDate: '2026-11-25',
+    dueDate: '2026-12-09',
+    hoursAgo: 470,
+    notes: 'Paiement par chèque à 30 jours.',
+    driver: HASSAN,
+    representative: YOUSSEF,
+    lines: [line(OIL, 10, 89.5)],
+  }),
+  invoice(5, {
+    clientId: 'cl-1',
+    status: 'DRAFT',
+    issueDate: '2026-12-02',
+    dueDate: '2026-12-16',
+    hoursAgo: 300,
+    driver: KARIM,
+    representative: YOUSSEF,
+    lines: [line(SUGAR, 100, 12.75), line(WATER, 48, 21.6), line(TEA, 12, 34)],
+  }),
+  invoice(6, {
+    clientId: 'cl-2',
+    status: 'SENT',
+    issueDate: '2026-12-08',
+    dueDate: '2026-12-22',
+    hoursAgo: 150,
+    representative: SALMA,
+    lines: [line(FLOUR, 25, 165)],
+  }),
+  invoice(7, {
+    clientId: 'cl-4',
+    status: 'DRAFT',
+    issueDate: '2026-12-12',
+    dueDate: '2026-12-26',
+    hoursAgo: 60,
+    driver: HASSAN,
+    lines: [line(OIL, 6, 89.5), line(WATER, 30, 21.6)],
+  }),
+  invoice(8, {
+    clientId: 'cl-1',
+    status: 'DRAFT',
+    issueDate: '2026-12-15',
+    dueDate: '2026-12-29',
+    hoursAgo: 5,
+    driver: KARIM,
+    representative: YOUSSEF,
+    lines: [line(TEA, 20, 34)],
+  }),
+  {
+    id: 'avoir-s1',
+    type: 'AVOIR',
+    number: 'AV-2026-0001',
+    clientId: 'cl-2',
+    status: 'DRAFT',
+    issueDate: '2026-12-10',
+    dueDate: '2026-12-10',
+    createdAt: { hoursAgo: 120 },
+    notes: 'Retour de 10 packs abîmés.',
+    lines: [line(WATER, 10, 21.6)],
+  },
+  {
+    id: 'av-s2',
+    type: 'AVOIR',
+    number: 'AV-2026-0002',
+    clientId: 'cl-1',
+    status: 'DRAFT',
+    issueDate: '2026-12-14',
+    dueDate: '2026-12-28',
+    createdAt: { hoursAgo: 30 },
+    notes: 'Livraison au dépôt de Derb Omar.',
+    texts: {
+      title: CREDIT_NOTE_FROM_INVOICE.title('FAC-2026-0001'),
+      description: CREDIT_NOTE_FROM_INVOICE.description('FAC-2026-0001'),
+    },
+    originalInvoice: 'inv-s1',
+    lines: [line(SUGAR, 8, -12.75)],
+  },
+  chainDocument({
+    id: 'quote-s1',
+    type: 'DEVIS',
+    number: 'DEV-2026-0001',
+    clientId: 'cl-2',
+    status: 'DRAFT',
+    hoursAgo: 50,
+    notes: 'Validité du devis : 30 jours. Livraison sous 48 h.',
+    lines: [line(OIL, 30, 87), line(TEA, 48, 34)],
+  }),
+  chainDocument({
+    id: 'quote-s2',
+    type: 'DEVIS',
+    number: 'DEV-2026-0002',
+    clientId: 'cl-1',
+    status: 'CONVERTED',
+    hoursAgo: 200,
+    lines: [line(SUGAR, 80, 12.75), line(WATER, 50, 21.6)],
+  }),
+  chainDocument({
+    id: 'quote-s3',
+    type: 'DEVIS',
+    number: 'DEV-2026-0003',
+    clientId: 'cl-4',
+    status: 'SENT',
+    hoursAgo: 400,
+    lines: [line(WATER, 200, 20.5)],
+  }),
+  chainDocument({
+    id: 'proforma-s1',
+    type: 'PROFORMA',
+    number: 'PRO-2026-0001',
+    clientId: 'cl-1',
+    status: 'DRAFT',
+    hoursAgo: 30,
+    notes: 'Acompte de 30 % à la commande.',
+    lines: [line(OIL, 60, 89.5), line(SUGAR, 120, 12.75)],
+  }),
+  chainDocument({
+    id: 'proforma-s2',
+    type: 'PROFORMA',
+    number: 'PRO-2026-0002',
+    clientId: 'cl-2',
+    status: 'CONVERTED',
+    hoursAgo: 300,
+    lines: [line(TEA, 24, 34)],
+  }),
+  chainDocument({
+    id: 'bl-s1',
+    type: 'BON_LIVRAISON',
+    number: 'BL-2026-0001',
+    clientId: 'cl-1',
+    status: 'DRAFT',
+    hoursAgo: 150,
+    convertedFrom: 'quote-s2',
+    driver: HASSAN,
+    notes: 'Marchandise livrée en bon état.',
+    lines: [line(SUGAR, 80, 12.75), line(WATER, 50, 21.6)],
+  }),
+  chainDocument({
+    id: 'bl-s2',
+    type: 'BON_LIVRAISON',
+    number: 'BL-2026-0002',
+    clientId: 'cl-4',
+    status: 'CONVERTED',
+    hoursAgo: 20,
+    lines: [line(OIL, 12, 89.5)],
+  }),
+];
 
 const STATEMENTS: [string, unknown[]][] = [
   [
@@ -55,192 +287,9 @@ const STATEMENTS: [string, unknown[]][] = [
             ('dr-2', $1, 'Karim Benjelloun', '0664 44 55 66', '67890-B-1', datetime('now'), datetime('now'))`,
     [WORKSPACE_ID],
   ],
-  // Documents: invoices of the last weeks in each status, a typed and a derived credit note, a cheque.
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('inv-s1', $1, 'cl-1', $2, 'FACTURE', 'FAC-2026-0001', 'Wholesale Offline Sale', 'Offline Sale', '2026-11-03', '2026-11-17', 2913.0, 483.15,
-       3396.15, 'MAD', 'PAID', 'PENDING', 'Livraison au dépôt de Derb Omar.', 'dr-1', 'Hassan Ouali', '12345-A-6',
-       'com-1', 0.035, 101.96, NULL, 0,
-       datetime('now', '-1000 hours'), datetime('now', '-1000 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s1-l0', 'inv-s1', 'Huile de table 5 L', 24, 89.5, 2148.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s1-l1', 'inv-s1', 'Sucre en morceaux 1 kg', 60, 12.75, 765.0, '6111069000127', 'paquet', 0.07, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('inv-s2', $1, 'cl-2', $2, 'FACTURE', 'FAC-2026-0002', 'Wholesale Offline Sale', 'Offline Sale', '2026-11-09', '2026-11-23', 2592.0, 518.4,
-       3110.4, 'MAD', 'PAID', 'PENDING', '', 'dr-2', 'Karim Benjelloun', '67890-B-1',
-       'com-2', 0.02, 51.84, NULL, 0,
-       datetime('now', '-860 hours'), datetime('now', '-860 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s2-l0', 'inv-s2', 'Eau minérale 1,5 L (pack de 6)', 120, 21.6, 2592.0, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('inv-s3', $1, 'cl-4', $2, 'FACTURE', 'FAC-2026-0003', 'Wholesale Offline Sale', 'Offline Sale', '2026-11-18', '2026-12-02', 7620.0, 204.0,
-       7824.0, 'MAD', 'SENT', 'PENDING', '', NULL, NULL, NULL,
-       NULL, 0, 0.0, NULL, 0,
-       datetime('now', '-640 hours'), datetime('now', '-640 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s3-l0', 'inv-s3', 'Farine de blé tendre 25 kg', 40, 165, 6600.0, '6111250400918', 'sac', 0, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s3-l1', 'inv-s3', 'Thé vert Gunpowder 500 g', 30, 34, 1020.0, '6118000110234', 'boîte', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('inv-s4', $1, 'cl-3', $2, 'FACTURE', 'FAC-2026-0004', 'Wholesale Offline Sale', 'Offline Sale', '2026-11-25', '2026-12-09', 895.0, 179.0,
-       1074.0, 'MAD', 'SENT', 'PENDING', 'Paiement par chèque à 30 jours.', 'dr-1', 'Hassan Ouali', '12345-A-6',
-       'com-1', 0.035, 31.33, NULL, 0,
-       datetime('now', '-470 hours'), datetime('now', '-470 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s4-l0', 'inv-s4', 'Huile de table 5 L', 10, 89.5, 895.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('inv-s5', $1, 'cl-1', $2, 'FACTURE', 'FAC-2026-0005', 'Wholesale Offline Sale', 'Offline Sale', '2026-12-02', '2026-12-16', 2719.8, 378.21,
-       3098.01, 'MAD', 'DRAFT', 'PENDING', '', 'dr-2', 'Karim Benjelloun', '67890-B-1',
-       'com-1', 0.035, 95.19, NULL, 0,
-       datetime('now', '-300 hours'), datetime('now', '-300 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s5-l0', 'inv-s5', 'Sucre en morceaux 1 kg', 100, 12.75, 1275.0, '6111069000127', 'paquet', 0.07, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s5-l1', 'inv-s5', 'Eau minérale 1,5 L (pack de 6)', 48, 21.6, 1036.8, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s5-l2', 'inv-s5', 'Thé vert Gunpowder 500 g', 12, 34, 408.0, '6118000110234', 'boîte', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('inv-s6', $1, 'cl-2', $2, 'FACTURE', 'FAC-2026-0006', 'Wholesale Offline Sale', 'Offline Sale', '2026-12-08', '2026-12-22', 4125.0, 0.0,
-       4125.0, 'MAD', 'SENT', 'PENDING', '', NULL, NULL, NULL,
-       'com-2', 0.02, 82.5, NULL, 0,
-       datetime('now', '-150 hours'), datetime('now', '-150 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s6-l0', 'inv-s6', 'Farine de blé tendre 25 kg', 25, 165, 4125.0, '6111250400918', 'sac', 0, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('inv-s7', $1, 'cl-4', $2, 'FACTURE', 'FAC-2026-0007', 'Wholesale Offline Sale', 'Offline Sale', '2026-12-12', '2026-12-26', 1185.0, 237.0,
-       1422.0, 'MAD', 'DRAFT', 'PENDING', '', 'dr-1', 'Hassan Ouali', '12345-A-6',
-       NULL, 0, 0.0, NULL, 0,
-       datetime('now', '-60 hours'), datetime('now', '-60 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s7-l0', 'inv-s7', 'Huile de table 5 L', 6, 89.5, 537.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s7-l1', 'inv-s7', 'Eau minérale 1,5 L (pack de 6)', 30, 21.6, 648.0, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('inv-s8', $1, 'cl-1', $2, 'FACTURE', 'FAC-2026-0008', 'Wholesale Offline Sale', 'Offline Sale', '2026-12-15', '2026-12-29', 680.0, 136.0,
-       816.0, 'MAD', 'DRAFT', 'PENDING', '', 'dr-2', 'Karim Benjelloun', '67890-B-1',
-       'com-1', 0.035, 23.8, NULL, 0,
-       datetime('now', '-5 hours'), datetime('now', '-5 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s8-l0', 'inv-s8', 'Thé vert Gunpowder 500 g', 20, 34, 680.0, '6118000110234', 'boîte', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('avoir-s1', $1, 'cl-2', $2, 'AVOIR', 'AV-2026-0001', 'Offline Credit Note Document', 'Offline Credit Note', '2026-12-10', '2026-12-10', 216.0, 43.2,
-       259.2, 'MAD', 'DRAFT', 'PENDING', 'Retour de 10 packs abîmés.', NULL, NULL, NULL,
-       NULL, 0, 0.0, NULL, 0,
-       datetime('now', '-120 hours'), datetime('now', '-120 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('avoir-s1-l0', 'avoir-s1', 'Eau minérale 1,5 L (pack de 6)', 10, 21.6, 216.0, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-       livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, original_invoice_id, is_dirty,
-       created_at, updated_at)
-     VALUES ('av-s2', $1, 'cl-1', $2, 'AVOIR', 'AV-2026-0002', 'Credit Note for Invoice FAC-2026-0001', 'Credit note generated from Invoice FAC-2026-0001', '2026-12-14', '2026-12-28', -102.0, -7.14,
-       -109.14, 'MAD', 'DRAFT', 'PENDING', 'Livraison au dépôt de Derb Omar.', NULL, NULL, NULL,
-       NULL, 0, 0.0, 'inv-s1', 0,
-       datetime('now', '-30 hours'), datetime('now', '-30 hours'))`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('av-s2-l0', 'av-s2', 'Sucre en morceaux 1 kg', 8, -12.75, -102.0, '6111069000127', 'paquet', 0.07, datetime('now'), datetime('now'))`,
-    [],
-  ],
+  // Documents: invoices of the last weeks in each status, a typed and a derived credit note; the sales
+  // chain: quotes (one converted into a delivery note), pro forma invoices, delivery notes.
+  ...DOCUMENTS.flatMap((document) => documentStatements(document, OWNER)),
   [
     `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number, bank_name,
        drawer_name, due_date, created_at, updated_at)
@@ -248,8 +297,6 @@ const STATEMENTS: [string, unknown[]][] = [
        '2026-12-24', datetime('now'), datetime('now'))`,
     [USER_ID, WORKSPACE_ID],
   ],
-  // The sales chain: quotes (one converted into a delivery note), pro forma invoices, delivery notes.
-  ...salesDocuments(),
   // The portfolio: cheques and bills in every place, one overdue, one just made by a conversion.
   [
     `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number,
@@ -289,163 +336,6 @@ const STATEMENTS: [string, unknown[]][] = [
     [WORKSPACE_ID],
   ],
 ];
-
-/** A document of the chain with its lines: [sku, designation, quantity, price, vat, unit]. */
-function salesDocument(
-  doc: {
-    id: string;
-    type: string;
-    number: string;
-    client: string;
-    status: string;
-    hoursAgo: number;
-    notes?: string;
-    from?: string;
-    driver?: [string, string, string];
-  },
-  lines: [string, string, number, number, number, string][],
-): [string, unknown[]][] {
-  const subtotal = lines.reduce((sum, [, , quantity, price]) => sum + quantity * price, 0);
-  const tax = lines.reduce((sum, [, , quantity, price, vat]) => sum + quantity * price * vat, 0);
-  const [driverId, driverName, plate] = doc.driver ?? [null, null, null];
-  return [
-    [
-      `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-         issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, livreur_id,
-         livreur_name, livreur_plate, converted_from_id, is_dirty, created_at, updated_at)
-       VALUES ($1, $2, $3, $4, $5, $6, 'Offline Document', 'Offline', date('now', $7), date('now', $8), $9, $10, $11,
-         'MAD', $12, 'PENDING', $13, $14, $15, $16, $17, 0, datetime('now', $7), datetime('now', $7))`,
-      [
-        doc.id,
-        USER_ID,
-        doc.client,
-        WORKSPACE_ID,
-        doc.type,
-        doc.number,
-        `-${doc.hoursAgo} hours`,
-        `+${24 * 30 - doc.hoursAgo} hours`,
-        subtotal,
-        tax,
-        subtotal + tax,
-        doc.status,
-        doc.notes ?? '',
-        driverId,
-        driverName,
-        plate,
-        doc.from ?? null,
-      ],
-    ],
-    ...lines.map(([sku, designation, quantity, price, vat, unit], index): [string, unknown[]] => [
-      `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate,
-         created_at, updated_at)
-       VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, datetime('now'), datetime('now'))`,
-      [`${doc.id}-l${index}`, doc.id, designation, quantity, price, quantity * price, sku, unit, vat],
-    ]),
-  ];
-}
-
-function salesDocuments(): [string, unknown[]][] {
-  const OIL: [string, string] = ['6111245001012', 'Huile de table 5 L'];
-  const SUGAR: [string, string] = ['6111069000127', 'Sucre en morceaux 1 kg'];
-  const TEA: [string, string] = ['6118000110234', 'Thé vert Gunpowder 500 g'];
-  const WATER: [string, string] = ['6111032004561', 'Eau minérale 1,5 L (pack de 6)'];
-  return [
-    ...salesDocument(
-      {
-        id: 'quote-s1',
-        type: 'DEVIS',
-        number: 'DEV-2026-0001',
-        client: 'cl-2',
-        status: 'DRAFT',
-        hoursAgo: 50,
-        notes: 'Validité du devis : 30 jours. Livraison sous 48 h.',
-      },
-      [
-        [...OIL, 30, 87, 0.2, 'bidon'],
-        [...TEA, 48, 34, 0.2, 'boîte'],
-      ],
-    ),
-    ...salesDocument(
-      {
-        id: 'quote-s2',
-        type: 'DEVIS',
-        number: 'DEV-2026-0002',
-        client: 'cl-1',
-        status: 'CONVERTED',
-        hoursAgo: 200,
-      },
-      [
-        [...SUGAR, 80, 12.75, 0.07, 'paquet'],
-        [...WATER, 50, 21.6, 0.2, 'pack'],
-      ],
-    ),
-    ...salesDocument(
-      {
-        id: 'quote-s3',
-        type: 'DEVIS',
-        number: 'DEV-2026-0003',
-        client: 'cl-4',
-        status: 'SENT',
-        hoursAgo: 400,
-      },
-      [[...WATER, 200, 20.5, 0.2, 'pack']],
-    ),
-    ...salesDocument(
-      {
-        id: 'proforma-s1',
-        type: 'PROFORMA',
-        number: 'PRO-2026-0001',
-        client: 'cl-1',
-        status: 'DRAFT',
-        hoursAgo: 30,
-        notes: 'Acompte de 30 % à la commande.',
-      },
-      [
-        [...OIL, 60, 89.5, 0.2, 'bidon'],
-        [...SUGAR, 120, 12.75, 0.07, 'paquet'],
-      ],
-    ),
-    ...salesDocument(
-      {
-        id: 'proforma-s2',
-        type: 'PROFORMA',
-        number: 'PRO-2026-0002',
-        client: 'cl-2',
-        status: 'CONVERTED',
-        hoursAgo: 300,
-      },
-      [[...TEA, 24, 34, 0.2, 'boîte']],
-    ),
-    ...salesDocument(
-      {
-        id: 'bl-s1',
-        type: 'BON_LIVRAISON',
-        number: 'BL-2026-0001',
-        client: 'cl-1',
-        status: 'DRAFT',
-        hoursAgo: 150,
-        from: 'quote-s2',
-        driver: ['dr-1', 'Hassan Ouali', '12345-A-6'],
-        notes: 'Marchandise livrée en bon état.',
-      },
-      [
-        [...SUGAR, 80, 12.75, 0.07, 'paquet'],
-        [...WATER, 50, 21.6, 0.2, 'pack'],
-      ],
-    ),
-    ...salesDocument(
-      {
-        id: 'bl-s2',
-        type: 'BON_LIVRAISON',
-        number: 'BL-2026-0002',
-        client: 'cl-4',
-        status: 'CONVERTED',
-        hoursAgo: 20,
-      },
-      [[...OIL, 12, 89.5, 0.2, 'bidon']],
-    ),
-  ];
-}
 
 /** Writes the company into the app's database; the page shows it after its next load. */
 export async function seedCompany(app: App): Promise<void> {

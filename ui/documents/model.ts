@@ -97,7 +97,9 @@ export function mergeScan(lines: readonly DocumentLine[], product: CatalogueProd
 }
 
 /** The totals of the lines, in centimes. */
-export function linesTotals(lines: readonly DocumentLine[]): Totals {
+export function linesTotals(
+  lines: readonly Pick<DocumentLine, 'quantity' | 'unitPrice' | 'vatRate'>[],
+): Totals {
   return documentTotals(lines);
 }
 
