@@ -3,47 +3,78 @@
 
 import type { App } from '../../e2e/support/app';
 import { seedCompany, WORKSPACE_ID } from '../../e2e/screenshots/fixture';
+import { documentBatchStatements, type SeedDocument, type SeedLine } from '../../e2e/support/seed';
+import type { DocumentTypeCode } from '../../ui/documents/kinds';
 
 const DB = 'sqlite:local_erp.db';
 
-// The bridge numbers parameters in order of first appearance: the count comes first.
-// Documents of the five kinds over the last year, spread over the fixture's clients, two lines each; the
-// lines of the last month are what the stock alerts add up.
-const GENERATE_DOCUMENTS = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
-  INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, issue_date, due_date,
-                        subtotal, tax_amount, total, status, created_at, updated_at)
-  SELECT 'doc-bench-' || n, 'user-atlas-owner', 'cl-' || (1 + n % 4), $2,
-         CASE n % 5 WHEN 0 THEN 'AVOIR' WHEN 1 THEN 'DEVIS' WHEN 2 THEN 'BON_LIVRAISON' WHEN 3 THEN 'PROFORMA' ELSE 'FACTURE' END,
-         printf('BENCH-%06d', n), date('now', '-' || (n % 365) || ' days'), date('now', '-' || (n % 365) || ' days', '+14 days'),
-         (n % 9000) + 100, ((n % 9000) + 100) * 0.2, ((n % 9000) + 100) * 1.2,
-         CASE n % 3 WHEN 0 THEN 'DRAFT' WHEN 1 THEN 'SENT' ELSE 'PAID' END,
-         datetime('now', '-' || (n % 365) || ' days', '-' || (n % 1440) || ' minutes'),
-         datetime('now', '-' || (n % 365) || ' days')
-    FROM seq`;
-const GENERATE_LINES = `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit,
-                                                   vat_rate, created_at, updated_at)
-  SELECT id || '-l' || k, id, 'Article', 2, subtotal / 4, subtotal / 2,
-         CASE k WHEN 1 THEN '6111245001012' ELSE '6111069000127' END, 'pièce', 0.2, created_at, created_at
-    FROM invoices, (SELECT 1 AS k UNION ALL SELECT 2)
-   WHERE id LIKE 'doc-bench-%'`;
-// Invoices only, spread over the fixture's clients and the year 2025, with two lines each: the invoices
-// list at a wholesaler's size.
-const GENERATE_INVOICES = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
-  INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, issue_date, due_date,
-                        subtotal, tax_amount, total, status, notes, created_at, updated_at)
-  SELECT 'inv-bench-' || n, 'user-atlas-owner', 'cl-' || (1 + n % 4), $2, 'FACTURE', printf('FAC-2025-%06d', n),
-         date('2025-01-01', '+' || (n % 360) || ' days'), date('2025-01-15', '+' || (n % 360) || ' days'),
-         (n % 9000) + 100, ((n % 9000) + 100) * 0.2, ((n % 9000) + 100) * 1.2,
-         CASE n % 3 WHEN 0 THEN 'DRAFT' WHEN 1 THEN 'SENT' ELSE 'PAID' END, '',
-         datetime('2025-01-01', '+' || n || ' minutes'), datetime('2025-01-01', '+' || n || ' minutes')
-    FROM seq`;
-const GENERATE_INVOICE_LINES = `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku,
-                                                           unit, vat_rate, created_at, updated_at)
-  SELECT id || '-l' || k, id, 'Article', 2, subtotal / 4, subtotal / 2, '6111245001012', 'pièce', 0.2,
-         created_at, created_at
-    FROM invoices, (SELECT 1 AS k UNION ALL SELECT 2)
-   WHERE id LIKE 'inv-bench-%'`;
+// Documents of the five kinds over the last year, spread over the fixture's clients, two lines each (oil and
+// sugar at 20 %), their amounts as the document model computes them; the lines of the last month are
+// what the stock alerts add up.
+const KINDS: readonly DocumentTypeCode[] = ['AVOIR', 'DEVIS', 'BON_LIVRAISON', 'PROFORMA', 'FACTURE'];
+const STATUSES = ['DRAFT', 'SENT', 'PAID'] as const;
+const DOCUMENTS_PER_BATCH = 5_000;
 
+const article = (sku: string, unitPrice: number): SeedLine => ({
+  sku,
+  description: 'Article',
+  quantity: 2,
+  unitPrice,
+  vatRate: 0.2,
+  unit: 'pièce',
+});
+
+function generatedDocument(n: number): SeedDocument {
+  const daysAgo = n % 365;
+  const price = ((n % 9000) + 100) / 4;
+  return {
+    id: `doc-bench-${n}`,
+    type: KINDS[n % 5] ?? 'FACTURE',
+    number: `BENCH-${String(n).padStart(6, '0')}`,
+    clientId: `cl-${1 + (n % 4)}`,
+    status: STATUSES[n % 3] ?? 'DRAFT',
+    issueDate: { hoursAgo: 24 * daysAgo },
+    dueDate: { hoursAgo: 24 * (daysAgo - 14) },
+    createdAt: { hoursAgo: 24 * daysAgo + (n % 1440) / 60 },
+    lines: [article('6111245001012', price), article('6111069000127', price)],
+  };
+}
+
+/** Day `days` after `start` ("2025-01-01"), as a stored date. */
+const dayAfter = (start: string, days: number) =>
+  new Date(Date.parse(`${start}T00:00:00Z`) + days * 86_400_000).toISOString().slice(0, 10);
+
+/** Invoices only, spread over the fixture's clients and the year 2025: the invoices list at a wholesaler's size. */
+function generatedInvoice(n: number): SeedDocument {
+  const oil = article('6111245001012', ((n % 9000) + 100) / 4);
+  const made = new Date(Date.parse('2025-01-01T00:00:00Z') + n * 60_000).toISOString();
+  return {
+    id: `inv-bench-${n}`,
+    type: 'FACTURE',
+    number: `FAC-2025-${String(n).padStart(6, '0')}`,
+    clientId: `cl-${1 + (n % 4)}`,
+    status: STATUSES[n % 3] ?? 'DRAFT',
+    issueDate: dayAfter('2025-01-01', n % 360),
+    dueDate: dayAfter('2025-01-15', n % 360),
+    createdAt: `${made.slice(0, 10)} ${made.slice(11, 19)}`,
+    lines: [oil, oil],
+  };
+}
+
+async function generateDocuments(
+  app: App,
+  count: number,
+  generated: (n: number) => SeedDocument,
+): Promise<void> {
+  const owner = { userId: 'user-atlas-owner', workspaceId: WORKSPACE_ID };
+  for (let first = 1; first <= count; first += DOCUMENTS_PER_BATCH) {
+    const last = Math.min(count, first + DOCUMENTS_PER_BATCH - 1);
+    const batch = Array.from({ length: last - first + 1 }, (_, index) => generated(first + index));
+    for (const [query, values] of documentBatchStatements(batch, owner)) await run(app, query, values);
+  }
+}
+
+// The bridge numbers parameters in order of first appearance: the count comes first.
 // Cheques and bills due from two months ago to four months ahead, in every collection place.
 const GENERATE_PAYMENTS = `WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
   INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number,
@@ -96,14 +127,8 @@ export interface FileSize {
 /** Seeds the company into `app`'s database and generates `size` on top of it. */
 export async function generateFile(app: App, size: FileSize): Promise<void> {
   await seedCompany(app);
-  if (size.documents) {
-    await run(app, GENERATE_DOCUMENTS, [size.documents, WORKSPACE_ID]);
-    await run(app, GENERATE_LINES, []);
-  }
-  if (size.invoices) {
-    await run(app, GENERATE_INVOICES, [size.invoices, WORKSPACE_ID]);
-    await run(app, GENERATE_INVOICE_LINES, []);
-  }
+  if (size.documents) await generateDocuments(app, size.documents, generatedDocument);
+  if (size.invoices) await generateDocuments(app, size.invoices, generatedInvoice);
   if (size.payments) await run(app, GENERATE_PAYMENTS, [size.payments, WORKSPACE_ID]);
   if (size.products) await run(app, GENERATE_PRODUCTS, [size.products, WORKSPACE_ID]);
   if (size.clients) await run(app, GENERATE_CLIENTS, [size.clients, WORKSPACE_ID]);

@@ -126,3 +126,41 @@ export function documentStatements(
   ]);
   return [header, ...lines];
 }
+
+const INSERT_DOCUMENTS = `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number,
+    title, description, issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes,
+    livreur_id, livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, converted_from_id,
+    original_invoice_id, is_dirty, created_at, updated_at)
+  SELECT ${[...Array(13).keys()].map(at).join(', ')}, 'MAD', ${at(13)}, 'PENDING',
+         ${[14, 15, 16, 17, 18, 19, 20, 21, 22].map(at).join(', ')}, 0, ${at(23)}, ${at(23)}
+    FROM json_each($1)`;
+
+const INSERT_LINES = `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit,
+    vat_rate, created_at, updated_at)
+  SELECT ${[...Array(10).keys()].map(at).join(', ')}, ${at(9)} FROM json_each($1)`;
+
+function at(index: number): string {
+  return `json_extract(value, '$[${index}]')`;
+}
+
+/**
+ * The same rows as `documentStatements` for many documents, two statements a batch (each takes its rows
+ * as one JSON array), so a benchmark's file of tens of thousands is written in seconds.
+ */
+export function documentBatchStatements(
+  documents: readonly SeedDocument[],
+  owner: SeedOwner,
+  now: number = Date.now(),
+): SeedStatement[] {
+  const headers: unknown[][] = [];
+  const lines: unknown[][] = [];
+  for (const document of documents) {
+    const [header, ...documentLines] = documentStatements(document, owner, now);
+    if (header !== undefined) headers.push(header[1]);
+    lines.push(...documentLines.map(([, values]) => values));
+  }
+  return [
+    [INSERT_DOCUMENTS, [JSON.stringify(headers)]],
+    [INSERT_LINES, [JSON.stringify(lines)]],
+  ];
+}
