@@ -15,6 +15,7 @@ import {
   openSection,
   settled,
   typeOver,
+  untilPageSays,
   WAIT_MS,
 } from './support/page';
 
@@ -67,13 +68,10 @@ function rowText(app: App, selector: string): Promise<string> {
 
 /** Confirms the open dialog once its message names `number`. */
 async function confirmDialog(app: App, number: string): Promise<void> {
-  await app.driver.wait(
-    () =>
-      app.driver.executeScript<boolean>(
-        "return document.querySelector('.dialog-message')?.textContent.includes(arguments[0]) ?? false",
-        number,
-      ),
-    WAIT_MS,
+  await untilPageSays(
+    app,
+    "return document.querySelector('.dialog-message')?.textContent.includes(arguments[0]) ?? false",
+    number,
   );
   await (await find(app, '.dialog .widget-button-primary')).click();
   await app.driver.wait(async () => (await app.driver.findElements(By.css('.dialog'))).length === 0, WAIT_MS);

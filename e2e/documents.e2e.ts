@@ -19,7 +19,7 @@ import {
   rowAction,
   typeOver,
   typingEnded,
-  WAIT_MS,
+  untilPageSays,
 } from './support/page';
 
 const WORKSPACE = 'ws-e2e';
@@ -190,13 +190,10 @@ describe('an invoice from issue to credit note and print', () => {
 
   it('derives a credit note with negated amounts', async () => {
     await rowAction(app, `[data-document="${number}"]`, 'credit-note');
-    await app.driver.wait(
-      () =>
-        app.driver.executeScript<boolean>(
-          "return document.querySelector('.dialog-message')?.textContent.includes(arguments[0]) ?? false",
-          `(AV-${year}-0001)`,
-        ),
-      WAIT_MS,
+    await untilPageSays(
+      app,
+      "return document.querySelector('.dialog-message')?.textContent.includes(arguments[0]) ?? false",
+      `(AV-${year}-0001)`,
     );
     await (await find(app, '.dialog .widget-button-primary')).click();
     await eventually(

@@ -80,14 +80,16 @@ export async function rowAction(app: App, rowSelector: string, action: string): 
  * what it holds) still runs.
  */
 export async function settled(app: App, element: WebElement): Promise<void> {
-  await app.driver.wait(
-    () =>
-      app.driver.executeScript<boolean>(
-        "return arguments[0].getAnimations({ subtree: true }).every((a) => a.playState !== 'running')",
-        element,
-      ),
-    WAIT_MS,
+  await untilPageSays(
+    app,
+    "return arguments[0].getAnimations({ subtree: true }).every((a) => a.playState !== 'running')",
+    element,
   );
+}
+
+/** Waits until `script`, run in the page with `args`, answers true. */
+export async function untilPageSays(app: App, script: string, ...args: unknown[]): Promise<void> {
+  await app.driver.wait(() => app.driver.executeScript<boolean>(script, ...args), WAIT_MS);
 }
 
 /** Starts noting the time of each key press the page receives, for `typingEnded`. */
@@ -102,12 +104,5 @@ export async function noteKeyPresses(app: App): Promise<void> {
  * scan that comes next is not read as the end of a person's typing.
  */
 export async function typingEnded(app: App): Promise<void> {
-  await app.driver.wait(
-    () =>
-      app.driver.executeScript<boolean>(
-        'return performance.now() - window.__lastKeyAt > arguments[0]',
-        MAX_SCAN_GAP_MS,
-      ),
-    WAIT_MS,
-  );
+  await untilPageSays(app, 'return performance.now() - window.__lastKeyAt > arguments[0]', MAX_SCAN_GAP_MS);
 }
