@@ -73,36 +73,6 @@ Result<std::unique_ptr<Connection>> Connection::open_read_only(const std::filesy
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
 
-Status Connection::exec(const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return Status::success();
-  std::string text = message != nullptr ? message : sqlite3_errmsg(db_);
-  sqlite3_free(message);
-  return Status::failure(std::move(text), sqlite3_extended_errcode(db_));
-}
-
-Statement& Statement::operator=(Statement&& other) noexcept {
-  if (this != &other) {
-    sqlite3_finalize(stmt_);
-    stmt_ = other.stmt_;
-    other.stmt_ = nullptr;
-  }
-  return *this;
-}
-
-Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql, std::string_view* tail) {
-  sqlite3_stmt* stmt = nullptr;
-  const char* rest = nullptr;
-  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &rest);
-  if (rc != SQLITE_OK) {
-    Failure failure{sqlite3_errmsg(db), sqlite3_extended_errcode(db)};
-    sqlite3_finalize(stmt);
-    return failure;
-  }
-  if (tail != nullptr) {
-    *tail = sql.substr(static_cast<size_t>(rest - sql.data()));
-  }
-  return Statement(stmt);
-}
+Status Connection::exec(const char* sql) { return store::exec(db_, sql); }
 
 }  // namespace zellivant::store

@@ -1,5 +1,5 @@
-// An owned SQLite connection configured the way every connection of this application must be, and an owned
-// prepared statement. Neither is thread-safe: one thread uses a connection at a time.
+// An owned SQLite connection configured the way every connection of this application must be. Not
+// thread-safe: one thread uses a connection at a time.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "store/result.h"
+#include "store/statement.h"
 
 namespace zellivant::store {
 
@@ -40,28 +41,6 @@ class Connection {
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
   sqlite3* db_;
-};
-
-// A prepared statement that is finalized when it goes out of scope.
-class Statement {
- public:
-  Statement() = default;
-  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
-  Statement& operator=(Statement&& other) noexcept;
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // Prepares the first statement of `sql` on `db`; `*tail` (if given) receives the unparsed rest. Fails with
-  // the SQLite text. A text holding only white space or comments yields an empty statement.
-  static Result<Statement> prepare(sqlite3* db, std::string_view sql, std::string_view* tail = nullptr);
-
-  sqlite3_stmt* get() const { return stmt_; }
-  explicit operator bool() const { return stmt_ != nullptr; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
 };
 
 }  // namespace zellivant::store

@@ -8,7 +8,7 @@
 
 #include <glib.h>
 
-#include "store/connection.h"
+#include "store/statement.h"
 
 namespace zellivant::store {
 namespace {
@@ -36,108 +36,55 @@ std::string modified(int64_t version) {
   return "migration " + std::to_string(version) + " was previously applied but has been modified";
 }
 
-std::string blob_of(sqlite3_stmt* stmt, int column) {
-  const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-  return data != nullptr ? std::string(data, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
-                         : std::string();
-}
-
-// Runs a statement that returns no rows, binding the given integers and blob in order.
-class Step {
- public:
-  Step(sqlite3* db, const char* sql) : db_(db), stmt_(Statement::prepare(db, sql)) {}
-  Step& integer(int64_t value) {
-    if (stmt_.ok()) sqlite3_bind_int64(stmt_.value().get(), ++index_, value);
-    return *this;
-  }
-  Step& text(const std::string& value) {
-    if (stmt_.ok()) {
-      sqlite3_bind_text(stmt_.value().get(), ++index_, value.data(), static_cast<int>(value.size()),
-                        SQLITE_STATIC);
-    }
-    return *this;
-  }
-  Step& blob(const std::string& value) {
-    if (stmt_.ok()) {
-      sqlite3_bind_blob(stmt_.value().get(), ++index_, value.data(), static_cast<int>(value.size()),
-                        SQLITE_STATIC);
-    }
-    return *this;
-  }
-  Status run() {
-    if (!stmt_.ok()) return stmt_.failure();
-    if (sqlite3_step(stmt_.value().get()) == SQLITE_DONE) return Status::success();
-    return Status::failure(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
-  }
-
- private:
-  sqlite3* db_;
-  Result<Statement> stmt_;
-  int index_ = 0;
-};
-
-Failure failure_of(sqlite3* db) { return Failure{sqlite3_errmsg(db), sqlite3_extended_errcode(db)}; }
-
 // The ledger's checksum for `version`, nullopt when it has no row.
 Result<std::optional<std::string>> ledger_checksum(sqlite3* db, int64_t version) {
   Result<Statement> stmt = Statement::prepare(db, "SELECT checksum FROM migration_ledger WHERE version = ?");
   if (!stmt.ok()) return stmt.failure();
-  sqlite3_bind_int64(stmt.value().get(), 1, version);
-  const int rc = sqlite3_step(stmt.value().get());
-  if (rc == SQLITE_ROW) return std::optional<std::string>(blob_of(stmt.value().get(), 0));
-  if (rc != SQLITE_DONE) return failure_of(db);
+  Result<Step> step = stmt.value().bind(1, version).step();
+  if (!step.ok()) return step.failure();
+  if (step.value() == Step::kRow) return std::optional<std::string>(stmt.value().blob(0));
   return std::optional<std::string>();
 }
 
-void rollback(sqlite3* db) {
-  if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+// Runs one statement that returns no rows.
+Status run(sqlite3* db, const char* sql, const auto&... values) {
+  Result<Statement> stmt = Statement::prepare(db, sql);
+  if (!stmt.ok()) return stmt.failure();
+  int index = 0;
+  (stmt.value().bind(++index, values), ...);
+  return stmt.value().run();
 }
 
 // Applies one migration the ledger lacked when we looked. Another process may have applied it since, so
 // the ledger is read again under the write lock. True when this call applied it, false when another had.
 Result<bool> apply_one(sqlite3* db, const Migration& migration, const std::string& checksum) {
   const auto started = std::chrono::steady_clock::now();
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failure_of(db);
+  Result<Transaction> transaction = Transaction::begin(db);
+  if (!transaction.ok()) return transaction.failure();
 
   const Result<std::optional<std::string>> stored = ledger_checksum(db, migration.version);
-  if (!stored.ok() || stored.value().has_value()) {
-    const Failure failure =
-        stored.ok() ? Failure{modified(migration.version), sqlite3_extended_errcode(db)} : stored.failure();
-    rollback(db);
-    if (stored.ok() && *stored.value() == checksum) return false;
-    return failure;
+  if (!stored.ok()) return stored.failure();
+  if (stored.value().has_value()) {
+    if (*stored.value() == checksum) return false;
+    return Failure{modified(migration.version), sqlite3_extended_errcode(db)};
   }
 
-  char* message = nullptr;
-  if (sqlite3_exec(db, migration.sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    Failure failure{message != nullptr ? message : sqlite3_errmsg(db), sqlite3_extended_errcode(db)};
-    sqlite3_free(message);
-    rollback(db);
-    return failure;
-  }
-  Status recorded =
-      Step(db,
-           "INSERT INTO migration_ledger (version, description, success, checksum, execution_time)"
-           " VALUES (?, ?, 1, ?, -1)")
-          .integer(migration.version)
-          .text(migration.description)
-          .blob(checksum)
-          .run();
-  if (recorded.ok() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    recorded = failure_of(db);
-  }
-  if (!recorded.ok()) {
-    rollback(db);
-    return recorded.failure();
-  }
+  if (Status applied = exec(db, migration.sql.c_str()); !applied.ok()) return applied.failure();
+  // The checksum is a blob: bound as text it would not compare equal to the ledger's own.
+  Result<Statement> record = Statement::prepare(
+      db,
+      "INSERT INTO migration_ledger (version, description, success, checksum, execution_time)"
+      " VALUES (?, ?, 1, ?, -1)");
+  if (!record.ok()) return record.failure();
+  record.value().bind(1, migration.version).bind(2, migration.description).bind_blob(3, checksum);
+  if (Status recorded = record.value().run(); !recorded.ok()) return recorded.failure();
+  if (Status committed = transaction.value().commit(); !committed.ok()) return committed.failure();
 
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
   // The migration is committed: a failed update only leaves the bookkeeping time at -1, so it fails nothing.
-  (void)Step(db, "UPDATE migration_ledger SET execution_time = ? WHERE version = ?")
-      .integer(elapsed.count())
-      .integer(migration.version)
-      .run();
+  (void)run(db, "UPDATE migration_ledger SET execution_time = ? WHERE version = ?", int64_t{elapsed.count()},
+            migration.version);
   return true;
 }
 
@@ -160,45 +107,45 @@ LedgerCheck check_ledger(sqlite3* db, const std::vector<Migration>& migrations) 
     check.pending.clear();
     return check;
   };
-  const auto unreadable = [&](std::string error) {
-    check.sqlite_code = sqlite3_extended_errcode(db);
-    return refuse(LedgerCheck::Verdict::kUnreadable, std::move(error));
+  const auto unreadable = [&](const Failure& failure) {
+    check.sqlite_code = failure.code;
+    return refuse(LedgerCheck::Verdict::kUnreadable, failure.text);
+  };
+
+  // Each read answers its rows, or why it could not.
+  const auto read = [db](const char* sql, const auto& each) -> Status {
+    Result<Statement> stmt = Statement::prepare(db, sql);
+    if (!stmt.ok()) return stmt.failure();
+    for (;;) {
+      Result<Step> step = stmt.value().step();
+      if (!step.ok()) return step.failure();
+      if (step.value() == Step::kDone) return Status::success();
+      each(stmt.value());
+    }
   };
 
   bool has_ledger = false;
-  {
-    Result<Statement> prepared = Statement::prepare(
-        db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'migration_ledger'");
-    if (!prepared.ok()) return unreadable(prepared.error());
-    const Statement& exists = prepared.value();
-    const int rc = sqlite3_step(exists.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return unreadable(sqlite3_errmsg(db));
-    has_ledger = rc == SQLITE_ROW;
+  if (Status looked = read("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'migration_ledger'",
+                           [&](const Statement&) { has_ledger = true; });
+      !looked.ok()) {
+    return unreadable(looked.failure());
   }
 
   std::map<int64_t, std::string> ledger;  // version -> checksum
   if (has_ledger) {
-    {
-      Result<Statement> prepared = Statement::prepare(
-          db, "SELECT version FROM migration_ledger WHERE success = 0 ORDER BY version LIMIT 1");
-      if (!prepared.ok()) return unreadable(prepared.error());
-      const Statement& failed = prepared.value();
-      const int rc = sqlite3_step(failed.get());
-      if (rc == SQLITE_ROW) {
-        return refuse(LedgerCheck::Verdict::kPartiallyApplied,
-                      partially_applied(sqlite3_column_int64(failed.get(), 0)));
-      }
-      if (rc != SQLITE_DONE) return unreadable(sqlite3_errmsg(db));
+    std::optional<int64_t> failed;
+    if (Status looked =
+            read("SELECT version FROM migration_ledger WHERE success = 0 ORDER BY version LIMIT 1",
+                 [&](const Statement& row) { failed = row.integer(0); });
+        !looked.ok()) {
+      return unreadable(looked.failure());
     }
-    Result<Statement> prepared =
-        Statement::prepare(db, "SELECT version, checksum FROM migration_ledger ORDER BY version");
-    if (!prepared.ok()) return unreadable(prepared.error());
-    const Statement& rows = prepared.value();
-    int rc;
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-      ledger.emplace(sqlite3_column_int64(rows.get(), 0), blob_of(rows.get(), 1));
+    if (failed) return refuse(LedgerCheck::Verdict::kPartiallyApplied, partially_applied(*failed));
+    if (Status looked = read("SELECT version, checksum FROM migration_ledger ORDER BY version",
+                             [&](const Statement& row) { ledger.emplace(row.integer(0), row.blob(1)); });
+        !looked.ok()) {
+      return unreadable(looked.failure());
     }
-    if (rc != SQLITE_DONE) return unreadable(sqlite3_errmsg(db));
   }
 
   for (const auto& [version, checksum] : ledger) {
@@ -218,7 +165,7 @@ LedgerCheck check_ledger(sqlite3* db, const std::vector<Migration>& migrations) 
 }
 
 Result<std::vector<int64_t>> apply_migrations(sqlite3* db, const std::vector<Migration>& migrations) {
-  if (sqlite3_exec(db, kCreateLedger, nullptr, nullptr, nullptr) != SQLITE_OK) return failure_of(db);
+  if (Status created = exec(db, kCreateLedger); !created.ok()) return created.failure();
   const LedgerCheck check = check_ledger(db, migrations);
   if (check.verdict != LedgerCheck::Verdict::kReady) return Failure{check.error, check.sqlite_code};
 
