@@ -23,6 +23,7 @@
 #include "store/connection_pool.h"
 #include "store/migrations.h"
 #include "store/sql_bridge.h"
+#include "store/time_stamp.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int main() {
   host::SyncRun run;
   run.workspace_id = kWorkspace;
   run.endpoint = base + "/api/sync";
-  run.now = host::iso_now;
+  run.now = store::iso_now;
   run.post = [&](const std::string& body) {
     return host::http_exchange({"POST", run.endpoint, body, token, 120});
   };

@@ -17,6 +17,7 @@
 #include "store/connection_pool.h"
 #include "store/migrations.h"
 #include "store/sql_bridge.h"
+#include "store/time_stamp.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ int main() {
   host::SyncRun run;
   run.workspace_id = kWorkspace;
   run.endpoint = "in-process";
-  run.now = host::iso_now;
+  run.now = store::iso_now;
   int pages = 0;
   run.post = [&](const std::string& body) {
     ++pages;

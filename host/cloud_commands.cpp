@@ -8,6 +8,7 @@
 #include "host/identity.h"
 #include "host/sync_engine.h"
 #include "store/connection_pool.h"
+#include "store/time_stamp.h"
 
 namespace zellivant::host {
 namespace {
@@ -66,8 +67,8 @@ Outcome resolve(const CloudServices& services, const Json& args) {
   std::lock_guard serial(run_mutex());
   Result<store::ConnectionPool::Lease> connection = lease_database(services);
   if (!connection.ok()) return Outcome::failure(connection.error());
-  const Status done =
-      resolve_conflict(connection.value()->handle(), id.get<int64_t>(), action.get<std::string>(), iso_now());
+  const Status done = resolve_conflict(connection.value()->handle(), id.get<int64_t>(),
+                                       action.get<std::string>(), store::iso_now());
   if (!done.ok()) return Outcome::failure(done.error());
   return Outcome::success(nullptr);
 }
@@ -175,7 +176,7 @@ Outcome synchronise(const CloudServices& services, const Json& args) {
   run.note = [&](const std::string& line) {
     services.emit(kSyncProgressEvent, {{"runId", run_id}, {"note", line}});
   };
-  run.now = iso_now;
+  run.now = store::iso_now;
   return run_sync(connection.value()->handle(), run);
 }
 

@@ -1,40 +1,29 @@
 #include "host/conflict_resolution.h"
 
+#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "host/sync_rows.h"
-#include "store/connection.h"
+#include "store/statement.h"
 #include "store/synced_kinds.h"
 
 namespace zellivant::host {
 namespace {
 
 using Json = nlohmann::json;
+using store::has_row;
+using store::must;
+using store::must_prepare;
 using store::Statement;
+using store::Transaction;
 
 struct Entry {
   std::string workspace_id, kind, row_id, direction, reason;
   Json detail, theirs;
 };
-
-Statement prepare(sqlite3* db, const std::string& sql) {
-  Result<Statement> statement = Statement::prepare(db, sql);
-  if (!statement.ok()) throw std::runtime_error(statement.error());
-  return std::move(statement).value();
-}
-
-void bind_text(Statement& s, int index, const std::string& text) {
-  sqlite3_bind_text(s.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-std::string column(Statement& s, int index) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), index));
-  return text == nullptr ? std::string() : std::string(text);
-}
 
 Json parsed(const std::string& text) {
   return text.empty() ? Json() : Json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -42,13 +31,11 @@ Json parsed(const std::string& text) {
 
 std::optional<Entry> read_entry(sqlite3* db, int64_t id) {
   Statement s =
-      prepare(db,
-              "SELECT workspace_id, kind, row_id, direction, reason, detail, theirs FROM sync_conflicts "
-              "WHERE id = ?1");
-  sqlite3_bind_int64(s.get(), 1, id);
-  if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
-  Entry entry{column(s, 0), column(s, 1),         column(s, 2),        column(s, 3),
-              column(s, 4), parsed(column(s, 5)), parsed(column(s, 6))};
+      must_prepare(db,
+                   "SELECT workspace_id, kind, row_id, direction, reason, detail, theirs FROM sync_conflicts "
+                   "WHERE id = ?1");
+  if (!has_row(s.bind(1, id))) return std::nullopt;
+  Entry entry{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), parsed(s.text(5)), parsed(s.text(6))};
   if (!entry.detail.is_object()) entry.detail = Json::object();
   return entry;
 }
@@ -56,18 +43,17 @@ std::optional<Entry> read_entry(sqlite3* db, int64_t id) {
 // Marks the local row to be sent again; `based_on`, when set, is the version it now counts as based on.
 bool mark_dirty(sqlite3* db, const store::SyncedKind& kind, const std::string& id, const Json& based_on) {
   Statement s =
-      prepare(db, std::string("UPDATE ") + kind.table +
-                      " SET is_dirty = 1, last_synced_at = COALESCE(?2, last_synced_at) WHERE id = ?1");
-  bind_text(s, 1, id);
-  if (based_on.is_string()) bind_text(s, 2, based_on.get<std::string>());
-  if (sqlite3_step(s.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+      must_prepare(db, std::string("UPDATE ") + kind.table +
+                           " SET is_dirty = 1, last_synced_at = COALESCE(?2, last_synced_at) WHERE id = ?1");
+  s.bind(1, id);
+  if (based_on.is_string()) s.bind(2, based_on.get_ref<const std::string&>());
+  must(s.run());
   return sqlite3_changes(db) > 0;
 }
 
 std::string watermark(sqlite3* db, const std::string& workspace_id) {
-  Statement s = prepare(db, "SELECT COALESCE(last_synced_at, '') FROM workspaces WHERE id = ?1");
-  bind_text(s, 1, workspace_id);
-  return sqlite3_step(s.get()) == SQLITE_ROW ? column(s, 0) : std::string();
+  Statement s = must_prepare(db, "SELECT COALESCE(last_synced_at, '') FROM workspaces WHERE id = ?1");
+  return has_row(s.bind(1, workspace_id)) ? s.text(0) : std::string();
 }
 
 // Sets the listed `columns` of the local row to `values`, to be sent.
@@ -80,10 +66,10 @@ Status set_columns(sqlite3* db, const store::SyncedKind& kind, const std::string
     bound.push_back(values.is_object() ? values.value(name.get<std::string>(), Json()) : Json());
     sql += ", \"" + name.get<std::string>() + "\" = ?" + std::to_string(bound.size() + 1);
   }
-  Statement s = prepare(db, sql + " WHERE id = ?1");
-  bind_text(s, 1, id);
+  Statement s = must_prepare(db, sql + " WHERE id = ?1");
+  s.bind(1, id);
   for (size_t i = 0; i < bound.size(); ++i) bind_json(s, static_cast<int>(i + 2), bound[i]);
-  if (sqlite3_step(s.get()) != SQLITE_DONE) return Status::failure(sqlite3_errmsg(db));
+  if (Status set = s.run(); !set.ok()) return set;
   if (sqlite3_changes(db) == 0) return Status::failure("This desktop no longer has that row.");
   return Status::success();
 }
@@ -140,30 +126,17 @@ Status resolve_conflict(sqlite3* db, int64_t conflict_id, const std::string& act
     return Status::failure(
         "invalid arguments for cloud_resolve_conflict: action must be retry, mine or theirs");
   try {
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-      return Status::failure(sqlite3_errmsg(db));
+    Transaction transaction = must(Transaction::begin(db));
     const std::optional<Entry> entry = read_entry(db, conflict_id);
-    if (!entry) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return Status::failure("That synchronisation conflict is no longer listed.");
-    }
+    if (!entry) return Status::failure("That synchronisation conflict is no longer listed.");
     // Gone first: a retry that fails again records its entry anew.
-    Statement remove = prepare(db, "DELETE FROM sync_conflicts WHERE id = ?1");
-    sqlite3_bind_int64(remove.get(), 1, conflict_id);
-    if (sqlite3_step(remove.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    must(must_prepare(db, "DELETE FROM sync_conflicts WHERE id = ?1").bind(1, conflict_id).run());
     const Status done = resolve(db, *entry, action, now);
-    if (!done.ok()) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return done;
-    }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      const Status failed = Status::failure(sqlite3_errmsg(db));
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return failed;
-    }
-    return Status::success();
+    if (!done.ok()) return done;
+    return transaction.commit();
+  } catch (const store::DatabaseError& failure) {
+    return failure.failure();
   } catch (const std::exception& failure) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return Status::failure(failure.what());
   }
 }

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <exception>
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -17,9 +14,9 @@
 
 #include "host/sync_conflicts.h"
 #include "host/sync_rows.h"
-#include "store/connection.h"
 #include "store/json_limits.h"
 #include "store/json_writer.h"
+#include "store/statement.h"
 #include "store/synced_kinds.h"
 
 namespace zellivant::host {
@@ -31,8 +28,12 @@ const char* const kSignInAgainText =
 namespace {
 
 using Json = nlohmann::json;
+using store::has_row;
+using store::must;
+using store::must_prepare;
 using store::Statement;
 using store::SyncedKind;
+using store::Transaction;
 
 // How long one transaction of a run may hold the write lock before it lets the screens' saves in.
 constexpr auto kBatchTime = std::chrono::milliseconds(40);
@@ -43,70 +44,36 @@ constexpr int kMaxPages = 100'000;
 // How much of a failing answer's body a failure text quotes.
 constexpr size_t kQuotedCharacters = 300;
 
-// A refusal that stops the run with the database's own text.
-struct Refusal : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 std::string sql_name(const std::string& name) { return "\"" + name + "\""; }
 
-Statement prepare(sqlite3* db, const std::string& sql) {
-  Result<Statement> statement = Statement::prepare(db, sql);
-  if (!statement.ok()) throw std::runtime_error(statement.error());
-  return std::move(statement).value();
-}
-
-void bind_text(Statement& s, int index, const std::string& text) {
-  sqlite3_bind_text(s.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-// Steps a write; a refusal carries the database's text and stops the run.
-void step_write(sqlite3* db, Statement& s) {
-  const int rc = sqlite3_step(s.get());
-  sqlite3_reset(s.get());
-  sqlite3_clear_bindings(s.get());
-  if (rc != SQLITE_DONE) throw Refusal(sqlite3_errmsg(db));
-}
-
-void exec(sqlite3* db, const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message != nullptr ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    throw Refusal(text);
-  }
-}
-
-// Write transactions that last about kBatchTime each: the screens' own saves wait for one short batch at
-// most, never for a whole run. What a committed batch stored stays (storing is idempotent and the
-// watermark moves only at the end, so an interrupted run is repeated by the next).
-class Batches {
+// Write transactions that last about kBatchTime each, each committed as the next begins: the screens' own
+// saves wait for one short batch at most, never for a whole run. What a committed batch stored stays
+// (storing is idempotent and the watermark moves only at the end, so an interrupted run is repeated by the
+// next); the open batch rolls back unless commit_last() ends it.
+class CommittedBatches {
  public:
-  explicit Batches(sqlite3* db) : db_(db) { begin(); }
-  ~Batches() {
-    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
+  explicit CommittedBatches(sqlite3* db) : db_(db), batch_(begin()) {}
   // Called after each row: lets others in once the batch has held the lock long enough.
   void pace() {
     if (++rows_ % 16 != 0 || std::chrono::steady_clock::now() - started_ < kBatchTime) return;
-    commit();
-    begin();
+    commit_last();
+    batch_.emplace(begin());
   }
-  void commit() {
-    open_ = false;
-    exec(db_, "COMMIT");
+  void commit_last() {
+    Transaction last = std::move(*batch_);
+    batch_.reset();
+    must(last.commit());
   }
 
  private:
-  void begin() {
-    exec(db_, "BEGIN IMMEDIATE");
-    open_ = true;
+  Transaction begin() {
     started_ = std::chrono::steady_clock::now();
+    return must(Transaction::begin(db_, Transaction::Lock::kImmediate));
   }
   sqlite3* db_;
-  bool open_ = false;
   int rows_ = 0;
-  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point started_;  // set by begin(), before batch_ is made
+  std::optional<Transaction> batch_;
 };
 
 std::string text_of(const Json& row, const char* member) {
@@ -156,22 +123,21 @@ struct Snapshot {
   }
 };
 
-void write_cell(store::JsonWriter& writer, sqlite3_stmt* s, int column, Cell* cell) {
-  cell->type = sqlite3_column_type(s, column);
+void write_cell(store::JsonWriter& writer, const Statement& s, int column, Cell* cell) {
+  cell->type = s.type(column);
   switch (cell->type) {
     case SQLITE_INTEGER:
-      cell->integer = sqlite3_column_int64(s, column);
+      cell->integer = s.integer(column);
       writer.integer(cell->integer);
       break;
     case SQLITE_FLOAT:
-      cell->real = sqlite3_column_double(s, column);
+      cell->real = s.real(column);
       writer.number(cell->real);
       break;
     case SQLITE_TEXT:
     case SQLITE_BLOB:
       cell->type = SQLITE_TEXT;
-      cell->text.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
-                        sqlite3_column_bytes(s, column));
+      cell->text = s.text(column);
       writer.string(cell->text);
       break;
     default:
@@ -183,16 +149,16 @@ void write_cell(store::JsonWriter& writer, sqlite3_stmt* s, int column, Cell* ce
 void bind_cell(Statement& s, int index, const Cell& cell) {
   switch (cell.type) {
     case SQLITE_INTEGER:
-      sqlite3_bind_int64(s.get(), index, cell.integer);
+      s.bind(index, cell.integer);
       break;
     case SQLITE_FLOAT:
-      sqlite3_bind_double(s.get(), index, cell.real);
+      s.bind(index, cell.real);
       break;
     case SQLITE_TEXT:
-      bind_text(s, index, cell.text);
+      s.bind(index, cell.text);
       break;
     default:
-      sqlite3_bind_null(s.get(), index);
+      s.bind(index, nullptr);
       break;
   }
 }
@@ -209,25 +175,24 @@ std::string in_workspace_clause(const SyncedKind& kind) {
 void gather(sqlite3* db, const SyncedKind& kind, const std::string& workspace_id, store::JsonWriter& writer,
             Snapshot* snapshot) {
   Statement s =
-      prepare(db, std::string("SELECT * FROM ") + kind.table + " WHERE " + in_workspace_clause(kind) +
-                      " AND (is_dirty = 1 OR (deleted_at IS NOT NULL AND last_synced_at IS NULL))");
-  bind_text(s, 1, workspace_id);
-  const int count = sqlite3_column_count(s.get());
+      must_prepare(db, std::string("SELECT * FROM ") + kind.table + " WHERE " + in_workspace_clause(kind) +
+                           " AND (is_dirty = 1 OR (deleted_at IS NOT NULL AND last_synced_at IS NULL))");
+  s.bind(1, workspace_id);
+  const int count = s.column_count();
   int id_column = -1, deleted_column = -1;
   for (int i = 0; i < count; ++i) {
-    snapshot->columns.emplace_back(sqlite3_column_name(s.get(), i));
+    snapshot->columns.push_back(s.column_name(i));
     if (snapshot->columns.back() == "id") id_column = i;
     if (snapshot->columns.back() == "deleted_at") deleted_column = i;
   }
   writer.begin_array();
-  int rc;
-  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+  while (has_row(s)) {
     SnapshotRow row;
     row.cells.resize(count);
     writer.begin_object();
     for (int i = 0; i < count; ++i) {
       writer.key(snapshot->columns[i]);
-      write_cell(writer, s.get(), i, &row.cells[i]);
+      write_cell(writer, s, i, &row.cells[i]);
     }
     writer.end_object();
     row.id = row.cells[id_column].text;
@@ -235,7 +200,6 @@ void gather(sqlite3* db, const SyncedKind& kind, const std::string& workspace_id
     snapshot->index.emplace(row.id, snapshot->rows.size());
     snapshot->rows.push_back(std::move(row));
   }
-  if (rc != SQLITE_DONE) throw Refusal(sqlite3_errmsg(db));
   writer.end_array();
 }
 
@@ -303,14 +267,14 @@ void store_workspace(sqlite3* db, const Json& changes, const std::string& worksp
       if (i > 1)
         updates += std::string(i > 2 ? ", " : "") + sql_name(column) + " = excluded." + sql_name(column);
     }
-    Statement upsert = prepare(
+    Statement upsert = must_prepare(
         db, "INSERT INTO workspaces (" + names + ", is_dirty, last_synced_at, deleted_at) VALUES (" + values +
                 ", 0, ?" + std::to_string(i + 1) + ", NULL) ON CONFLICT (id) DO UPDATE SET " + updates +
                 ", is_dirty = 0, last_synced_at = excluded.last_synced_at, deleted_at = NULL");
     i = 0;
     for (const char* column : kWorkspaceColumns) bind_json(upsert, ++i, workspace_value(column, row));
-    bind_text(upsert, i + 1, timestamp);
-    step_write(db, upsert);
+    upsert.bind(i + 1, timestamp);
+    must(upsert.run());
   }
 }
 
@@ -327,10 +291,9 @@ using Rejections = std::map<std::pair<std::string, std::string>, Rejection>;  //
 std::string renumber(sqlite3* db, const std::string& id, const std::string& sent, const std::string& taken,
                      const Json& received_invoices, const std::string& now) {
   Statement current =
-      prepare(db, "SELECT invoice_number FROM invoices WHERE id = ?1 AND last_synced_at IS NULL");
-  bind_text(current, 1, id);
-  if (sqlite3_step(current.get()) != SQLITE_ROW) return {};
-  const std::string number = reinterpret_cast<const char*>(sqlite3_column_text(current.get(), 0));
+      must_prepare(db, "SELECT invoice_number FROM invoices WHERE id = ?1 AND last_synced_at IS NULL");
+  if (!has_row(current.bind(1, id))) return {};
+  const std::string number = current.text(0);
   if (number != sent) return {};
   size_t digits = number.size();
   while (digits > 0 && std::isdigit(static_cast<unsigned char>(number[digits - 1]))) --digits;
@@ -338,15 +301,14 @@ std::string renumber(sqlite3* db, const std::string& id, const std::string& sent
   if (width == 0 || width > 9) return {};
   const std::string prefix = number.substr(0, digits);
   Statement highest =
-      prepare(db,
-              "SELECT MAX(CAST(substr(invoice_number, ?2) AS INTEGER)) FROM invoices "
-              "WHERE substr(invoice_number, 1, ?3) = ?1 AND length(invoice_number) BETWEEN ?2 "
-              "AND ?3 + 9 AND substr(invoice_number, ?2) NOT GLOB '*[^0-9]*'");
-  bind_text(highest, 1, prefix);
-  sqlite3_bind_int64(highest.get(), 2, static_cast<int64_t>(prefix.size() + 1));
-  sqlite3_bind_int64(highest.get(), 3, static_cast<int64_t>(prefix.size()));
-  int64_t counter = 0;
-  if (sqlite3_step(highest.get()) == SQLITE_ROW) counter = sqlite3_column_int64(highest.get(), 0);
+      must_prepare(db,
+                   "SELECT MAX(CAST(substr(invoice_number, ?2) AS INTEGER)) FROM invoices "
+                   "WHERE substr(invoice_number, 1, ?3) = ?1 AND length(invoice_number) BETWEEN ?2 "
+                   "AND ?3 + 9 AND substr(invoice_number, ?2) NOT GLOB '*[^0-9]*'");
+  highest.bind(1, prefix)
+      .bind(2, static_cast<int64_t>(prefix.size() + 1))
+      .bind(3, static_cast<int64_t>(prefix.size()));
+  int64_t counter = has_row(highest) ? highest.integer(0) : 0;
   auto count = [&](const std::string& other) {
     if (other.size() <= prefix.size() || other.compare(0, prefix.size(), prefix) != 0) return;
     const std::string tail = other.substr(prefix.size());
@@ -363,27 +325,21 @@ std::string renumber(sqlite3* db, const std::string& id, const std::string& sent
   std::string next = std::to_string(counter + 1);
   if (next.size() < width) next.insert(0, width - next.size(), '0');
   const std::string renumbered = prefix + next;
-  Statement update =
-      prepare(db, "UPDATE invoices SET invoice_number = ?1, updated_at = ?2, is_dirty = 1 WHERE id = ?3");
-  bind_text(update, 1, renumbered);
-  bind_text(update, 2, now);
-  bind_text(update, 3, id);
-  step_write(db, update);
+  Statement update = must_prepare(
+      db, "UPDATE invoices SET invoice_number = ?1, updated_at = ?2, is_dirty = 1 WHERE id = ?3");
+  must(update.bind(1, renumbered).bind(2, now).bind(3, id).run());
   return renumbered;
 }
 
 // This desktop's name towards the service (drawn once by the database's migrations).
 std::string device_id(sqlite3* db) {
-  Statement s = prepare(db, "SELECT id FROM sync_device LIMIT 1");
-  if (sqlite3_step(s.get()) != SQLITE_ROW) return {};
-  return reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+  Statement s = must_prepare(db, "SELECT id FROM sync_device LIMIT 1");
+  return has_row(s) ? s.text(0) : std::string();
 }
 
 std::string read_watermark(sqlite3* db, const std::string& workspace_id) {
-  Statement s = prepare(db, "SELECT last_synced_at FROM workspaces WHERE id = ?1");
-  bind_text(s, 1, workspace_id);
-  if (sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL) return {};
-  return reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+  Statement s = must_prepare(db, "SELECT last_synced_at FROM workspaces WHERE id = ?1");
+  return has_row(s.bind(1, workspace_id)) ? s.text(0) : std::string();
 }
 
 // Removes sent deletions that were still referenced by an earlier run and no longer are.
@@ -393,18 +349,12 @@ void remove_released_deletions(sqlite3* db) {
     if (!kind->sent) continue;
     const std::string name = kind->table;
     Statement pending =
-        prepare(db, "SELECT id FROM " + name + " WHERE deleted_at IS NOT NULL AND is_dirty = 0");
+        must_prepare(db, "SELECT id FROM " + name + " WHERE deleted_at IS NOT NULL AND is_dirty = 0");
     std::vector<std::string> ids;
-    while (sqlite3_step(pending.get()) == SQLITE_ROW) {
-      ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(pending.get(), 0)));
-    }
+    while (has_row(pending)) ids.push_back(pending.text(0));
     if (ids.empty()) continue;
-    Statement remove = prepare(db, "DELETE FROM " + name + " WHERE id = ?1");
-    for (const std::string& id : ids) {
-      bind_text(remove, 1, id);
-      sqlite3_step(remove.get());  // still referenced: try again next time
-      sqlite3_reset(remove.get());
-    }
+    Statement remove = must_prepare(db, "DELETE FROM " + name + " WHERE id = ?1");
+    for (const std::string& id : ids) (void)remove.bind(1, id).run();  // still referenced: try next time
   }
 }
 
@@ -470,7 +420,7 @@ class Exchange {
 
     ConflictLog conflicts(db_, run_.workspace_id, run_.now());
     ReceivedRows received(db_, run_.workspace_id, run_.now, run_.note);
-    Batches batches(db_);
+    CommittedBatches batches(db_);
     renumber_refused(*changes_it, round, conflicts);
     store_received(*changes_it, round.timestamp, received, conflicts, batches);
     store_workspace(db_, *changes_it, run_.workspace_id, round.timestamp);
@@ -478,7 +428,7 @@ class Exchange {
     progress(75, "Cleaning local database logs...");
     settle_sent(round, received, conflicts, batches);
     record_merge_losses(response, received, conflicts);
-    batches.commit();
+    batches.commit_last();
     remove_released_deletions(db_);
 
     progress(90, "Finalizing local workspace setup...");
@@ -511,18 +461,13 @@ class Exchange {
     writer.key("changes");
     writer.begin_object();
     // One read transaction: the snapshot is one consistent moment of the database.
-    exec(db_, "BEGIN");
-    try {
-      for (const SyncedKind& kind : store::synced_kinds()) {
-        if (!kind.sent) continue;
-        writer.key(kind.key);
-        gather(db_, kind, run_.workspace_id, writer, &snapshots_[kind.key]);
-      }
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
+    Transaction reading = must(Transaction::begin(db_, Transaction::Lock::kDeferred));
+    for (const SyncedKind& kind : store::synced_kinds()) {
+      if (!kind.sent) continue;
+      writer.key(kind.key);
+      gather(db_, kind, run_.workspace_id, writer, &snapshots_[kind.key]);
     }
-    exec(db_, "COMMIT");
+    must(reading.commit());
     writer.end_object();
     writer.end_object();
     return body;
@@ -549,26 +494,24 @@ class Exchange {
     if (std::string(kind.key) == "users") return Local::kAbsentOrClean;
     Statement& dirty =
         statement(std::string("SELECT 1 FROM ") + kind.table + " WHERE id = ?1 AND is_dirty = 1");
-    bind_text(dirty, 1, id);
-    const bool is_dirty = sqlite3_step(dirty.get()) == SQLITE_ROW;
-    sqlite3_reset(dirty.get());
+    const bool is_dirty = has_row(dirty.bind(1, id));
+    dirty.reset();
     if (!is_dirty) return Local::kAbsentOrClean;
     const Snapshot& snapshot = snapshots_[kind.key];
     const auto sent = snapshot.index.find(id);
     if (sent == snapshot.index.end()) return Local::kKept;
     Statement& as_sent =
         statement(std::string("SELECT 1 FROM ") + kind.table + " WHERE id = ?2" + as_sent_clause(snapshot));
-    bind_text(as_sent, 2, id);
+    as_sent.bind(2, id);
     bind_row(as_sent, snapshot.rows[sent->second]);
-    const bool unchanged = sqlite3_step(as_sent.get()) == SQLITE_ROW;
-    sqlite3_reset(as_sent.get());
-    sqlite3_clear_bindings(as_sent.get());
+    const bool unchanged = has_row(as_sent);
+    as_sent.reset();
     if (!unchanged) return Local::kKept;
     return rejected(kind, id) ? Local::kKept : Local::kSentAndTaken;
   }
 
   void store_received(const Json& changes, const std::string& timestamp, ReceivedRows& received,
-                      ConflictLog& conflicts, Batches& batches) {
+                      ConflictLog& conflicts, CommittedBatches& batches) {
     for (const SyncedKind& kind : store::synced_kinds()) {
       const auto rows = changes.find(kind.key);
       if (rows == changes.end() || !rows->is_array()) continue;
@@ -609,29 +552,29 @@ class Exchange {
     const Snapshot& snapshot = snapshots_[kind.key];
     const auto sent = snapshot.index.find(id);
     if (sent != snapshot.index.end()) return snapshot.row_json(snapshot.rows[sent->second]);
-    Statement s =
-        prepare(db_, std::string("SELECT json_object('id', id") +
-                         (kind.label ? std::string(", '") + kind.label + "', " + sql_name(kind.label) : "") +
-                         (kind.label ? "" : ", 'invoice_id', invoice_id") + ") FROM " + kind.table +
-                         " WHERE id = ?1");
-    bind_text(s, 1, id);
-    if (sqlite3_step(s.get()) != SQLITE_ROW) return Json{{"id", id}};
-    return Json::parse(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    Statement s = must_prepare(
+        db_, std::string("SELECT json_object('id', id") +
+                 (kind.label ? std::string(", '") + kind.label + "', " + sql_name(kind.label) : "") +
+                 (kind.label ? "" : ", 'invoice_id', invoice_id") + ") FROM " + kind.table +
+                 " WHERE id = ?1");
+    if (!has_row(s.bind(1, id))) return Json{{"id", id}};
+    return Json::parse(s.text(0));
   }
 
   // Sent rows the service took are marked clean (while they still hold what was sent) or removed when
   // they were deletions; refused ones stay dirty and are listed, documents whose number another desktop
   // issued first take the next free number and go again in the next round.
-  void settle_sent(const Round& round, ReceivedRows& received, ConflictLog& conflicts, Batches& batches) {
+  void settle_sent(const Round& round, ReceivedRows& received, ConflictLog& conflicts,
+                   CommittedBatches& batches) {
     for (const SyncedKind& kind : store::synced_kinds()) {
       if (!kind.sent) continue;
       const Snapshot& snapshot = snapshots_[kind.key];
       if (snapshot.rows.empty()) continue;
-      Statement mark =
-          prepare(db_, std::string("UPDATE ") + kind.table +
-                           " SET is_dirty = 0, last_synced_at = ?1 WHERE id = ?2" + as_sent_clause(snapshot));
-      Statement remove = prepare(db_, std::string("DELETE FROM ") + kind.table + " WHERE id = ?1");
-      Statement hide = prepare(
+      Statement mark = must_prepare(db_, std::string("UPDATE ") + kind.table +
+                                             " SET is_dirty = 0, last_synced_at = ?1 WHERE id = ?2" +
+                                             as_sent_clause(snapshot));
+      Statement remove = must_prepare(db_, std::string("DELETE FROM ") + kind.table + " WHERE id = ?1");
+      Statement hide = must_prepare(
           db_, std::string("UPDATE ") + kind.table + " SET is_dirty = 0, last_synced_at = ?1 WHERE id = ?2");
       for (const SnapshotRow& row : snapshot.rows) {
         const auto refusal = rejections_.find({kind.key, row.id});
@@ -641,10 +584,9 @@ class Exchange {
           delete_sent(kind, row, round.timestamp, remove, hide);
           conflicts.clear(kind.key, row.id, Direction::kSent);
         } else {
-          bind_text(mark, 1, round.timestamp);
-          bind_text(mark, 2, row.id);
+          mark.bind(1, round.timestamp).bind(2, row.id);
           bind_row(mark, row);
-          step_write(db_, mark);
+          must(mark.run());
           conflicts.clear(kind.key, row.id, Direction::kSent);
         }
         batches.pace();
@@ -689,20 +631,14 @@ class Exchange {
 
   void delete_sent(const SyncedKind& kind, const SnapshotRow& row, const std::string& timestamp,
                    Statement& remove, Statement& hide) {
-    bind_text(remove, 1, row.id);
-    const int rc = sqlite3_step(remove.get());
-    const int refusal = sqlite3_extended_errcode(db_);
-    const std::string refusal_text = sqlite3_errmsg(db_);
-    sqlite3_reset(remove.get());
-    sqlite3_clear_bindings(remove.get());
-    if (rc == SQLITE_DONE) return;
+    const Status removed = remove.bind(1, row.id).run();
+    if (removed.ok()) return;
     // ON DELETE RESTRICT reports itself as a trigger constraint, a deferred check as a foreign key one.
-    if (refusal != SQLITE_CONSTRAINT_FOREIGNKEY && refusal != SQLITE_CONSTRAINT_TRIGGER)
-      throw Refusal(refusal_text);
+    if (const int refusal = removed.failure().code;
+        refusal != SQLITE_CONSTRAINT_FOREIGNKEY && refusal != SQLITE_CONSTRAINT_TRIGGER)
+      must(removed);
     // Still referenced (a client with documents): the service has it as deleted; keep it hidden here.
-    bind_text(hide, 1, timestamp);
-    bind_text(hide, 2, row.id);
-    step_write(db_, hide);
+    must(hide.bind(1, timestamp).bind(2, row.id).run());
     if (run_.note) {
       run_.note(
           std::string("[Sync] ") + kind.noun + " " + row.id +
@@ -731,7 +667,7 @@ class Exchange {
 
   Statement& statement(const std::string& sql) {
     auto it = statements_.find(sql);
-    if (it == statements_.end()) it = statements_.emplace(sql, prepare(db_, sql)).first;
+    if (it == statements_.end()) it = statements_.emplace(sql, must_prepare(db_, sql)).first;
     return it->second;
   }
 
@@ -747,10 +683,10 @@ class Exchange {
 };
 
 void write_watermark(sqlite3* db, const std::string& workspace_id, const std::string& timestamp) {
-  Statement s = prepare(db, "UPDATE workspaces SET last_synced_at = ?1 WHERE id = ?2");
-  bind_text(s, 1, timestamp);
-  bind_text(s, 2, workspace_id);
-  step_write(db, s);
+  must(must_prepare(db, "UPDATE workspaces SET last_synced_at = ?1 WHERE id = ?2")
+           .bind(1, timestamp)
+           .bind(2, workspace_id)
+           .run());
 }
 
 // Exchanges until the service has answered everything (a large answer comes in pages) and the documents
@@ -796,24 +732,13 @@ Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
 
 }  // namespace
 
-std::string iso_now() {
-  const auto now = std::chrono::system_clock::now();
-  const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  const time_t seconds = static_cast<time_t>(ms / 1000);
-  struct tm parts;
-  gmtime_r(&seconds, &parts);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
-                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                static_cast<int>(ms % 1000));
-  return text;
-}
-
 Outcome run_sync(sqlite3* db, const SyncRun& run) {
   try {
     return run_unguarded(db, run);
+  } catch (const store::DatabaseError& failure) {
+    // A transaction a failure interrupted is rolled back by its guard; nothing stays open on the connection.
+    return Outcome::failure(failure.failure());
   } catch (const std::exception& failure) {
-    // A transaction a refusal interrupted is closed by its Batch; nothing stays open on the connection.
     return Outcome::failure(failure.what());
   }
 }

@@ -46,7 +46,4 @@ extern const char* const kSignInAgainText;
 // sent again, and is removed by a later run once nothing refers to it.
 Outcome run_sync(sqlite3* db, const SyncRun& run);
 
-// The current time as ISO 8601 UTC with milliseconds.
-std::string iso_now();
-
 }  // namespace zellivant::host

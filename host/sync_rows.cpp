@@ -1,22 +1,20 @@
 #include "host/sync_rows.h"
 
 #include <cctype>
-#include <stdexcept>
 #include <vector>
 
 namespace zellivant::host {
 namespace {
 
 using Json = nlohmann::json;
+using store::has_row;
+using store::must;
+using store::must_prepare;
 using store::Statement;
 using store::SyncedColumn;
 using store::SyncedKind;
 
 std::string sql_name(const std::string& name) { return "\"" + name + "\""; }
-
-void bind_text(Statement& s, int index, const std::string& text) {
-  sqlite3_bind_text(s.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
 
 std::string text_of(const Json& row, const char* member) {
   auto it = row.find(member);
@@ -32,6 +30,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
+}
+
+// The first column of the statement's first row; nullopt when there is none or it is NULL.
+std::optional<std::string> optional_text(Statement& s) {
+  std::optional<std::string> found;
+  if (has_row(s)) found = s.optional_text(0);
+  s.reset();
+  return found;
 }
 
 bool tracked(const SyncedKind& kind) { return std::string(kind.key) != "users"; }
@@ -69,30 +75,30 @@ void bind_json(Statement& s, int index, const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
-      sqlite3_bind_null(s.get(), index);
+      s.bind(index, nullptr);
       break;
     case Json::value_t::string:
-      bind_text(s, index, value.get_ref<const std::string&>());
+      s.bind(index, value.get_ref<const std::string&>());
       break;
     case Json::value_t::boolean:
-      sqlite3_bind_int(s.get(), index, value.get<bool>() ? 1 : 0);
+      s.bind(index, value.get<bool>() ? 1 : 0);
       break;
     case Json::value_t::number_integer:
-      sqlite3_bind_int64(s.get(), index, value.get<int64_t>());
+      s.bind(index, value.get<int64_t>());
       break;
     case Json::value_t::number_unsigned:
       // Beyond a signed 64-bit integer the value is kept as a real rather than wrapped to a negative.
       if (value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
-        sqlite3_bind_double(s.get(), index, static_cast<double>(value.get<uint64_t>()));
+        s.bind(index, static_cast<double>(value.get<uint64_t>()));
       } else {
-        sqlite3_bind_int64(s.get(), index, static_cast<int64_t>(value.get<uint64_t>()));
+        s.bind(index, static_cast<int64_t>(value.get<uint64_t>()));
       }
       break;
     case Json::value_t::number_float:
-      sqlite3_bind_double(s.get(), index, value.get<double>());
+      s.bind(index, value.get<double>());
       break;
     default:
-      bind_text(s, index, value.dump());
+      s.bind(index, value.dump());
       break;
   }
 }
@@ -155,17 +161,15 @@ std::optional<ReceivedRows::Refusal> ReceivedRows::store_unguarded(const SyncedK
     auto it = row.find(kind.columns[i].name);
     bind_json(upsert, static_cast<int>(i + 1), it == row.end() ? Json() : *it);
   }
-  if (tracked(kind)) bind_text(upsert, static_cast<int>(kind.columns.size() + 1), timestamp);
-  const int rc = sqlite3_step(upsert.get());
-  const int code = sqlite3_extended_errcode(db_);
-  const std::string message = sqlite3_errmsg(db_);
-  sqlite3_reset(upsert.get());
-  sqlite3_clear_bindings(upsert.get());
-  if (rc == SQLITE_DONE) {
+  if (tracked(kind)) upsert.bind(static_cast<int>(kind.columns.size() + 1), timestamp);
+  const Status upserted = upsert.run();
+  if (upserted.ok()) {
     known_[kind.key].insert(id);
     return std::nullopt;
   }
-  if ((code & 0xff) != SQLITE_CONSTRAINT) throw std::runtime_error(message);
+  const int code = upserted.failure().code;
+  const std::string& message = upserted.error();
+  if ((code & 0xff) != SQLITE_CONSTRAINT) must(upserted);
   Json detail = {{"message", message}};
   // "UNIQUE constraint failed: invoices.invoice_number"
   const size_t dot = message.rfind('.');
@@ -190,24 +194,17 @@ std::optional<ReceivedRows::Refusal> ReceivedRows::remove(const SyncedKind& kind
                                                           const std::string& timestamp) {
   known_[kind.key].erase(id);
   Statement& remove = statement(std::string("DELETE FROM ") + kind.table + " WHERE id = ?1");
-  bind_text(remove, 1, id);
-  const int rc = sqlite3_step(remove.get());
-  const int code = sqlite3_extended_errcode(db_);
-  const std::string message = sqlite3_errmsg(db_);
-  sqlite3_reset(remove.get());
-  if (rc == SQLITE_DONE) return std::nullopt;
+  const Status removed = remove.bind(1, id).run();
+  if (removed.ok()) return std::nullopt;
   // ON DELETE RESTRICT reports itself as a trigger constraint, a deferred check as a foreign key one.
-  if (code != SQLITE_CONSTRAINT_FOREIGNKEY && code != SQLITE_CONSTRAINT_TRIGGER)
-    throw std::runtime_error(message);
+  if (const int code = removed.failure().code;
+      code != SQLITE_CONSTRAINT_FOREIGNKEY && code != SQLITE_CONSTRAINT_TRIGGER)
+    must(removed);
   // Still referenced here (a client with documents): hidden now, removed once nothing refers to it.
   Statement& hide = statement(std::string("UPDATE ") + kind.table +
                               " SET deleted_at = COALESCE(deleted_at, ?1), is_dirty = 0, last_synced_at = ?1 "
                               "WHERE id = ?2");
-  bind_text(hide, 1, timestamp);
-  bind_text(hide, 2, id);
-  const int hidden = sqlite3_step(hide.get());
-  sqlite3_reset(hide.get());
-  if (hidden != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+  must(hide.bind(1, timestamp).bind(2, id).run());
   if (note_) {
     note_(std::string("[Sync] ") + kind.noun + " " + id +
           " is deleted but other rows still refer to it; it stays hidden and is removed once they are gone.");
@@ -220,9 +217,8 @@ std::optional<ReceivedRows::Refusal> ReceivedRows::ensure(const SyncedKind& kind
   if (known.contains(id)) return std::nullopt;
   {
     Statement& exists = statement(std::string("SELECT 1 FROM ") + kind.table + " WHERE id = ?1");
-    bind_text(exists, 1, id);
-    const bool found = sqlite3_step(exists.get()) == SQLITE_ROW;
-    sqlite3_reset(exists.get());
+    const bool found = has_row(exists.bind(1, id));
+    exists.reset();
     if (found) {
       known.insert(id);
       return std::nullopt;
@@ -257,12 +253,9 @@ std::optional<ReceivedRows::Refusal> ReceivedRows::ensure(const SyncedKind& kind
   for (size_t i = 0; i < names.size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 1);
   sql += ")";
   Statement& insert = statement(sql);
-  for (size_t i = 0; i < values.size(); ++i) bind_text(insert, static_cast<int>(i + 1), values[i]);
-  const int rc = sqlite3_step(insert.get());
-  const std::string message = sqlite3_errmsg(db_);
-  sqlite3_reset(insert.get());
-  sqlite3_clear_bindings(insert.get());
-  if (rc != SQLITE_DONE) return Refusal{"missing_reference", Json{{"message", message}}};
+  for (size_t i = 0; i < values.size(); ++i) insert.bind(static_cast<int>(i + 1), values[i]);
+  if (const Status inserted = insert.run(); !inserted.ok())
+    return Refusal{"missing_reference", Json{{"message", inserted.error()}}};
   known.insert(id);
   return std::nullopt;
 }
@@ -270,24 +263,14 @@ std::optional<ReceivedRows::Refusal> ReceivedRows::ensure(const SyncedKind& kind
 std::optional<std::string> ReceivedRows::owner(const SyncedKind& kind, const std::string& id) {
   if (kind.in_workspace) {
     Statement& s = statement(std::string("SELECT workspace_id FROM ") + kind.table + " WHERE id = ?1");
-    bind_text(s, 1, id);
-    std::optional<std::string> found;
-    if (sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_type(s.get(), 0) != SQLITE_NULL)
-      found = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-    sqlite3_reset(s.get());
-    return found;
+    return optional_text(s.bind(1, id));
   }
   const SyncedColumn* link = owning_link(kind);
   if (link == nullptr) return std::nullopt;
   const SyncedKind& parent = *store::synced_kind(link->refers_to);
   Statement& s = statement(std::string("SELECT p.workspace_id FROM ") + kind.table + " c JOIN " +
                            parent.table + " p ON p.id = c." + sql_name(link->name) + " WHERE c.id = ?1");
-  bind_text(s, 1, id);
-  std::optional<std::string> found;
-  if (sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_type(s.get(), 0) != SQLITE_NULL)
-    found = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-  sqlite3_reset(s.get());
-  return found;
+  return optional_text(s.bind(1, id));
 }
 
 std::string ReceivedRows::label(const SyncedKind& kind, const Json& row) {
@@ -298,11 +281,7 @@ std::string ReceivedRows::label(const SyncedKind& kind, const Json& row) {
   if (kind.label == nullptr) {
     const std::string invoice = text_of(row, "invoice_id");
     Statement& s = statement("SELECT invoice_number FROM invoices WHERE id = ?1");
-    bind_text(s, 1, invoice);
-    std::string number;
-    if (sqlite3_step(s.get()) == SQLITE_ROW)
-      number = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-    sqlite3_reset(s.get());
+    const std::string number = optional_text(s.bind(1, invoice)).value_or(std::string());
     if (!number.empty()) return number;
   }
   return text_of(row, "id");
@@ -315,9 +294,8 @@ std::string ReceivedRows::free_invoice_number(const std::string& id) {
   for (int n = 2; n < 1000; ++n) candidates.push_back("UNK-INV-" + upper(id) + "-" + std::to_string(n));
   Statement& s = statement("SELECT 1 FROM invoices WHERE invoice_number = ?1");
   for (const std::string& number : candidates) {
-    bind_text(s, 1, number);
-    const bool taken = sqlite3_step(s.get()) == SQLITE_ROW;
-    sqlite3_reset(s.get());
+    const bool taken = has_row(s.bind(1, number));
+    s.reset();
     if (!taken) return number;
   }
   return candidates.back();
@@ -325,19 +303,10 @@ std::string ReceivedRows::free_invoice_number(const std::string& id) {
 
 Statement& ReceivedRows::statement(const std::string& sql) {
   auto it = statements_.find(sql);
-  if (it == statements_.end()) {
-    Result<Statement> prepared = Statement::prepare(db_, sql);
-    if (!prepared.ok()) throw std::runtime_error(prepared.error());
-    it = statements_.emplace(sql, std::move(prepared).value()).first;
-  }
+  if (it == statements_.end()) it = statements_.emplace(sql, must_prepare(db_, sql)).first;
   return it->second;
 }
 
-void ReceivedRows::exec(const char* sql) {
-  Statement& s = statement(sql);
-  const int rc = sqlite3_step(s.get());
-  sqlite3_reset(s.get());
-  if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-}
+void ReceivedRows::exec(const char* sql) { must(statement(sql).run()); }
 
 }  // namespace zellivant::host

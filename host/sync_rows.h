@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/sync_conflicts.h"
-#include "store/connection.h"
+#include "store/statement.h"
 #include "store/synced_kinds.h"
 
 namespace zellivant::host {

@@ -19,6 +19,7 @@
 #include "host/conflict_resolution.h"
 #include "host/sync_engine.h"
 #include "store/connection_pool.h"
+#include "store/time_stamp.h"
 #include "store_test_support.h"
 
 namespace zellivant::host {
@@ -101,7 +102,7 @@ class SyncPropertyTest : public ::testing::TestWithParam<unsigned> {
     SyncRun sync;
     sync.workspace_id = workspace;
     sync.endpoint = "http://127.0.0.1/api/sync";
-    sync.now = iso_now;
+    sync.now = store::iso_now;
     sync.post = [&](const std::string& body) -> HttpResult {
       if (during) during();
       if (fault == Fault::kDropRequest) return {false, "Connection reset", 0, ""};
@@ -204,7 +205,7 @@ class SyncPropertyTest : public ::testing::TestWithParam<unsigned> {
         const std::string action =
             entry["reason"] == "edited_on_both" || entry["reason"] == "deleted_elsewhere" ? "theirs"
                                                                                           : "retry";
-        const Status done = resolve_conflict(lease.value()->handle(), entry["id"], action, iso_now());
+        const Status done = resolve_conflict(lease.value()->handle(), entry["id"], action, store::iso_now());
         EXPECT_TRUE(done.ok()) << done.error();
       }
     }
