@@ -13,15 +13,21 @@
 
 #include <glib.h>
 
-#include "cloud/statements.h"
+#include "store/connection.h"
 #include "store/json_limits.h"
+#include "store/statement.h"
 #include "store/synced_kinds.h"
+#include "store/time_stamp.h"
 
 namespace zellivant::cloud {
 namespace {
 
 using Json = nlohmann::json;
+using store::has_row;
+using store::must;
+using store::must_prepare;
 using store::Statement;
+using store::Transaction;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -63,14 +69,14 @@ Answer error_answer(unsigned status, const std::string& message) {
 
 // Stores made before sign-ins were kept hashed with an expiry: their pending sign-ins are dropped (they
 // last minutes anyway), their access tokens start their 30 days now, their accounts have no password yet.
-bool upgrade_auth_tables(sqlite3* db, char** message) {
+void upgrade_auth_tables(sqlite3* db) {
   auto lacks = [db](const char* table, const char* column) {
-    Statement s = prepare(db,
-                          "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1) "
-                          "AND NOT EXISTS (SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2)");
-    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
-    sqlite3_bind_text(s.get(), 2, column, -1, SQLITE_STATIC);
-    return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 1;
+    Statement s =
+        must_prepare(db,
+                     "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1) "
+                     "AND NOT EXISTS (SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2)");
+    s.bind(1, table).bind(2, column);
+    return has_row(s) && s.integer(0) == 1;
   };
   std::string sql;
   if (lacks("sign_ins", "hash")) sql += "DROP TABLE sign_ins;";
@@ -78,10 +84,10 @@ bool upgrade_auth_tables(sqlite3* db, char** message) {
     sql +=
         "ALTER TABLE access_tokens ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0;"
         "UPDATE access_tokens SET last_used_ms = " +
-        std::to_string(now_ms()) + ";";
+        std::to_string(store::unix_ms_now()) + ";";
   }
   if (lacks("accounts", "password")) sql += "ALTER TABLE accounts ADD COLUMN password TEXT;";
-  return sql.empty() || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, message) == SQLITE_OK;
+  must(store::exec(db, sql.c_str()));
 }
 
 // The store holds password hashes and every workspace's rows: only the service's own user may read them.
@@ -106,57 +112,45 @@ Status make_private(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string iso_time(int64_t unix_ms) {
-  const time_t seconds = static_cast<time_t>(unix_ms / 1000);
-  struct tm parts;
-  gmtime_r(&seconds, &parts);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
-                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                static_cast<int>(unix_ms % 1000));
-  return text;
-}
-
 Result<std::unique_ptr<CloudStore>> CloudStore::open(const std::filesystem::path& file) {
   using Answer = Result<std::unique_ptr<CloudStore>>;
   const Status private_files = make_private(file);
   if (!private_files.ok()) return Answer::failure(private_files.error());
-  sqlite3* db = nullptr;
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-    Answer failed = Answer::failure(db != nullptr ? sqlite3_errmsg(db) : "cannot open " + file.string());
-    sqlite3_close(db);
-    return failed;
+  // The schema is the service's own, never a file from elsewhere, and its index of document numbers reads
+  // them with json_extract(), which SQLite refuses in a schema it does not trust.
+  Result<std::unique_ptr<store::Connection>> connection =
+      store::Connection::open(file, store::Connection::Schema::kOwn);
+  if (!connection.ok()) return connection.failure();
+  sqlite3* db = connection.value()->handle();
+  try {
+    // FULL: a synchronisation the service has acknowledged survives a power failure, not only a crash.
+    must(store::exec(db, "PRAGMA synchronous = FULL;"));
+    upgrade_auth_tables(db);
+    must(store::exec(db, kSchema));
+  } catch (const store::DatabaseError& failure) {
+    return failure.failure();
   }
-  sqlite3_busy_timeout(db, 5000);
-  char* message = nullptr;
-  // FULL: a synchronisation the service has acknowledged survives a power failure, not only a crash.
-  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
-          SQLITE_OK ||
-      !upgrade_auth_tables(db, &message) ||
-      sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-    Answer failed = Answer::failure(message != nullptr ? message : "cannot create the schema");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return failed;
-  }
-  return std::unique_ptr<CloudStore>(new CloudStore(db));
+  return std::unique_ptr<CloudStore>(new CloudStore(std::move(connection).value()));
 }
 
-CloudStore::~CloudStore() { sqlite3_close(db_); }
+CloudStore::CloudStore(std::unique_ptr<store::Connection> connection)
+    : connection_(std::move(connection)), db_(connection_->handle()) {}
+
+CloudStore::~CloudStore() = default;
 
 // Every change gets a time strictly after the previous one, so "changed since" never misses a row that
 // shared a millisecond with the watermark.
 std::string CloudStore::next_time() {
-  Statement read = prepare(db_, "SELECT value FROM meta WHERE key = 'clock'");
+  Statement read = must_prepare(db_, "SELECT value FROM meta WHERE key = 'clock'");
   int64_t last = 0;
-  if (sqlite3_step(read.get()) == SQLITE_ROW) last = std::stoll(column_text(read, 0));
-  const int64_t next = std::max(now_ms(), last + 1);
-  Statement write = prepare(db_,
-                            "INSERT INTO meta (key, value) VALUES ('clock', ?) "
-                            "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-  bind_value(write, 1, std::to_string(next));
-  step_done(db_, write);
-  return iso_time(next);
+  if (has_row(read)) last = std::stoll(read.text(0));
+  const int64_t next = std::max(store::unix_ms_now(), last + 1);
+  Statement write = must_prepare(db_,
+                                 "INSERT INTO meta (key, value) VALUES ('clock', ?) "
+                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  write.bind(1, std::to_string(next));
+  must(write.run());
+  return store::iso_time(next);
 }
 
 std::string CloudStore::new_secret() {
@@ -174,10 +168,10 @@ std::string CloudStore::new_secret() {
 }
 
 std::vector<Account> CloudStore::accounts() {
-  Statement s = prepare(db_, "SELECT id, name, email, image FROM accounts ORDER BY rowid");
+  Statement s = must_prepare(db_, "SELECT id, name, email, image FROM accounts ORDER BY rowid");
   std::vector<Account> result;
-  while (sqlite3_step(s.get()) == SQLITE_ROW) {
-    result.push_back({column_text(s, 0), column_text(s, 1), column_text(s, 2), column_text(s, 3)});
+  while (has_row(s)) {
+    result.push_back({s.text(0), s.text(1), s.text(2), s.text(3)});
   }
   return result;
 }
@@ -194,17 +188,18 @@ Account CloudStore::create_account(const std::string& name, const std::string& e
   if (auto existing = account_by_email(email)) return *existing;
   const std::string id = "user-" + new_secret().substr(0, 12);
   {
-    Transaction transaction(db_);
+    Transaction transaction = must(Transaction::begin(db_));
     const std::string now = next_time();
-    Statement s = prepare(db_,
-                          "INSERT INTO accounts (id, name, email, image, created_at, updated_at, changed_at) "
-                          "VALUES (?1, ?2, ?3, NULL, ?4, ?4, ?4)");
-    bind_value(s, 1, id);
-    bind_value(s, 2, name);
-    bind_value(s, 3, email);
-    bind_value(s, 4, now);
-    step_done(db_, s);
-    transaction.commit();
+    Statement s =
+        must_prepare(db_,
+                     "INSERT INTO accounts (id, name, email, image, created_at, updated_at, changed_at) "
+                     "VALUES (?1, ?2, ?3, NULL, ?4, ?4, ?4)");
+    s.bind(1, id);
+    s.bind(2, name);
+    s.bind(3, email);
+    s.bind(4, now);
+    must(s.run());
+    must(transaction.commit());
   }
   if (!personal_workspace) return {id, name, email, ""};
   const std::string workspace = "ws-" + id.substr(5);
@@ -215,76 +210,76 @@ Account CloudStore::create_account(const std::string& name, const std::string& e
 
 void CloudStore::create_workspace(const Json& identity,
                                   const std::vector<std::pair<std::string, std::string>>& members) {
-  Transaction transaction(db_);
+  Transaction transaction = must(Transaction::begin(db_));
   const std::string now = next_time();
   Json data = identity;
   if (!data.contains("created_at")) data["created_at"] = now;
   data["updated_at"] = now;
   if (!data.contains("is_active")) data["is_active"] = true;
   Statement s =
-      prepare(db_,
-              "INSERT INTO workspaces (id, data, changed_at) VALUES (?1, ?2, ?3) "
-              "ON CONFLICT (id) DO UPDATE SET data = excluded.data, changed_at = excluded.changed_at");
-  bind_value(s, 1, text_member(identity, "id"));
-  bind_value(s, 2, data.dump());
-  bind_value(s, 3, now);
-  step_done(db_, s);
-  Statement member = prepare(
+      must_prepare(db_,
+                   "INSERT INTO workspaces (id, data, changed_at) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (id) DO UPDATE SET data = excluded.data, changed_at = excluded.changed_at");
+  s.bind(1, text_member(identity, "id"));
+  s.bind(2, data.dump());
+  s.bind(3, now);
+  must(s.run());
+  Statement member = must_prepare(
       db_,
       "INSERT OR REPLACE INTO members (workspace_id, account_id, role, is_default) VALUES (?1, ?2, ?3, "
       "NOT EXISTS (SELECT 1 FROM members WHERE account_id = ?2 AND is_default = 1 AND workspace_id <> ?1))");
   for (const auto& [account, role] : members) {
-    bind_value(member, 1, text_member(identity, "id"));
-    bind_value(member, 2, account);
-    bind_value(member, 3, role);
-    step_done(db_, member);
+    member.bind(1, text_member(identity, "id"));
+    member.bind(2, account);
+    member.bind(3, role);
+    must(member.run());
   }
-  transaction.commit();
+  must(transaction.commit());
 }
 
 void CloudStore::put_rows(const std::string& workspace_id, const std::string& kind,
                           const std::vector<Json>& rows) {
-  Transaction transaction(db_);
+  Transaction transaction = must(Transaction::begin(db_));
   const std::string now = next_time();
   Statement s =
-      prepare(db_,
-              "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, 0, NULL) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
-              "data = excluded.data, changed_at = excluded.changed_at, deleted = 0, request = NULL");
+      must_prepare(db_,
+                   "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, 0, NULL) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
+                   "data = excluded.data, changed_at = excluded.changed_at, deleted = 0, request = NULL");
   Statement version =
-      prepare(db_,
-              "INSERT OR REPLACE INTO row_versions (workspace_id, kind, id, changed_at, data) "
-              "VALUES (?1, ?2, ?3, ?4, ?5)");
+      must_prepare(db_,
+                   "INSERT OR REPLACE INTO row_versions (workspace_id, kind, id, changed_at, data) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)");
   for (const Json& row : rows) {
-    bind_value(s, 1, workspace_id);
-    bind_value(s, 2, kind);
-    bind_value(s, 3, text_member(row, "id"));
-    bind_value(s, 4, row.dump());
-    bind_value(s, 5, now);
-    step_done(db_, s);
-    bind_value(version, 1, workspace_id);
-    bind_value(version, 2, kind);
-    bind_value(version, 3, text_member(row, "id"));
-    bind_value(version, 4, now);
-    bind_value(version, 5, row.dump());
-    step_done(db_, version);
+    s.bind(1, workspace_id);
+    s.bind(2, kind);
+    s.bind(3, text_member(row, "id"));
+    s.bind(4, row.dump());
+    s.bind(5, now);
+    must(s.run());
+    version.bind(1, workspace_id);
+    version.bind(2, kind);
+    version.bind(3, text_member(row, "id"));
+    version.bind(4, now);
+    version.bind(5, row.dump());
+    must(version.run());
   }
-  transaction.commit();
+  must(transaction.commit());
 }
 
 std::vector<Json> CloudStore::live_rows(const std::string& workspace_id, const std::string& kind) {
-  Statement s =
-      prepare(db_, "SELECT data FROM rows WHERE workspace_id = ? AND kind = ? AND deleted = 0 ORDER BY id");
-  bind_value(s, 1, workspace_id);
-  bind_value(s, 2, kind);
+  Statement s = must_prepare(
+      db_, "SELECT data FROM rows WHERE workspace_id = ? AND kind = ? AND deleted = 0 ORDER BY id");
+  s.bind(1, workspace_id);
+  s.bind(2, kind);
   std::vector<Json> rows;
-  while (sqlite3_step(s.get()) == SQLITE_ROW) rows.push_back(Json::parse(column_text(s, 0)));
+  while (has_row(s)) rows.push_back(Json::parse(s.text(0)));
   return rows;
 }
 
 bool CloudStore::has_rows() {
-  Statement s = prepare(db_, "SELECT EXISTS (SELECT 1 FROM rows)");
-  return sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 1;
+  Statement s = must_prepare(db_, "SELECT EXISTS (SELECT 1 FROM rows)");
+  return has_row(s) && s.integer(0) == 1;
 }
 
 Answer CloudStore::sync_text(const std::string& account_id, const std::string& body) {
@@ -308,18 +303,18 @@ Json rejection(const store::SyncedKind& kind, const std::string& id, const std::
 std::optional<Json> base_version(sqlite3* db, const std::string& workspace_id, const std::string& kind,
                                  const std::string& id, const std::optional<std::string>& synced_at,
                                  const std::string& device) {
-  Statement s =
-      prepare(db,
-              "SELECT CASE WHEN changed_at <= ?4 THEN data ELSE COALESCE(sent, data) END FROM row_versions "
-              "WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3 AND (changed_at <= ?4 OR device = ?5) "
-              "ORDER BY changed_at DESC LIMIT 1");
-  bind_value(s, 1, workspace_id);
-  bind_value(s, 2, kind);
-  bind_value(s, 3, id);
-  bind_value(s, 4, synced_at);
-  bind_value(s, 5, device.empty() ? std::optional<std::string>() : device);
-  if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
-  return Json::parse(column_text(s, 0));
+  Statement s = must_prepare(
+      db,
+      "SELECT CASE WHEN changed_at <= ?4 THEN data ELSE COALESCE(sent, data) END FROM row_versions "
+      "WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3 AND (changed_at <= ?4 OR device = ?5) "
+      "ORDER BY changed_at DESC LIMIT 1");
+  s.bind(1, workspace_id);
+  s.bind(2, kind);
+  s.bind(3, id);
+  s.bind(4, synced_at);
+  s.bind(5, device.empty() ? std::optional<std::string>() : device);
+  if (!has_row(s)) return std::nullopt;
+  return Json::parse(s.text(0));
 }
 
 }  // namespace
@@ -347,65 +342,65 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
     }
   }
   {
-    Statement member = prepare(db_, "SELECT 1 FROM members WHERE workspace_id = ? AND account_id = ?");
-    bind_value(member, 1, workspace_id);
-    bind_value(member, 2, account_id);
-    if (sqlite3_step(member.get()) != SQLITE_ROW) {
+    Statement member = must_prepare(db_, "SELECT 1 FROM members WHERE workspace_id = ? AND account_id = ?");
+    member.bind(1, workspace_id);
+    member.bind(2, account_id);
+    if (!has_row(member)) {
       return error_answer(403, "this account is not a member of workspace " + workspace_id);
     }
   }
 
-  Transaction transaction(db_);
+  Transaction transaction = must(Transaction::begin(db_));
   const std::string timestamp = next_time();
   int64_t request_number = 1;
   {
-    Statement read = prepare(db_, "SELECT value FROM meta WHERE key = 'requests'");
-    if (sqlite3_step(read.get()) == SQLITE_ROW) request_number = std::stoll(column_text(read, 0)) + 1;
-    Statement write = prepare(db_,
-                              "INSERT INTO meta (key, value) VALUES ('requests', ?) "
-                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    bind_value(write, 1, std::to_string(request_number));
-    step_done(db_, write);
+    Statement read = must_prepare(db_, "SELECT value FROM meta WHERE key = 'requests'");
+    if (has_row(read)) request_number = std::stoll(read.text(0)) + 1;
+    Statement write = must_prepare(db_,
+                                   "INSERT INTO meta (key, value) VALUES ('requests', ?) "
+                                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    write.bind(1, std::to_string(request_number));
+    must(write.run());
   }
 
   Statement stored =
-      prepare(db_,
-              "SELECT data, changed_at, deleted FROM rows WHERE workspace_id = ?1 AND kind = ?2 "
-              "AND id = ?3");
+      must_prepare(db_,
+                   "SELECT data, changed_at, deleted FROM rows WHERE workspace_id = ?1 AND kind = ?2 "
+                   "AND id = ?3");
   Statement elsewhere =
-      prepare(db_,
-              "SELECT 1 FROM rows WHERE kind = ?1 AND id = ?2 AND workspace_id <> ?3 AND NOT "
-              "EXISTS (SELECT 1 FROM rows WHERE kind = ?1 AND id = ?2 AND workspace_id = ?3)");
+      must_prepare(db_,
+                   "SELECT 1 FROM rows WHERE kind = ?1 AND id = ?2 AND workspace_id <> ?3 AND NOT "
+                   "EXISTS (SELECT 1 FROM rows WHERE kind = ?1 AND id = ?2 AND workspace_id = ?3)");
   Statement number_holder =
-      prepare(db_,
-              "SELECT id FROM rows WHERE workspace_id = ?1 AND kind = 'invoices' AND "
-              "deleted = 0 AND json_extract(data, '$.invoice_number') = ?2 AND id <> ?3");
+      must_prepare(db_,
+                   "SELECT id FROM rows WHERE workspace_id = ?1 AND kind = 'invoices' AND "
+                   "deleted = 0 AND json_extract(data, '$.invoice_number') = ?2 AND id <> ?3");
   Statement upsert =
-      prepare(db_,
-              "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
-              "data = excluded.data, changed_at = excluded.changed_at, deleted = excluded.deleted, "
-              "request = excluded.request");
+      must_prepare(db_,
+                   "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
+                   "data = excluded.data, changed_at = excluded.changed_at, deleted = excluded.deleted, "
+                   "request = excluded.request");
   Statement version =
-      prepare(db_,
-              "INSERT OR REPLACE INTO row_versions (workspace_id, kind, id, changed_at, data, device, "
-              "sent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+      must_prepare(db_,
+                   "INSERT OR REPLACE INTO row_versions (workspace_id, kind, id, changed_at, data, device, "
+                   "sent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   Statement writer =
-      prepare(db_,
-              "SELECT device FROM row_versions WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3 "
-              "ORDER BY changed_at DESC LIMIT 1");
+      must_prepare(db_,
+                   "SELECT device FROM row_versions WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3 "
+                   "ORDER BY changed_at DESC LIMIT 1");
   Statement loss =
-      prepare(db_,
-              "INSERT OR REPLACE INTO merge_losses (workspace_id, device, kind, id, columns, mine, "
-              "theirs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+      must_prepare(db_,
+                   "INSERT OR REPLACE INTO merge_losses (workspace_id, device, kind, id, columns, mine, "
+                   "theirs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   const std::string device = text_member(request, "deviceId");
   auto last_writer = [&](Statement& s, const char* kind, const std::string& id) {
-    bind_value(s, 1, workspace_id);
-    bind_value(s, 2, std::string(kind));
-    bind_value(s, 3, id);
+    s.bind(1, workspace_id);
+    s.bind(2, std::string(kind));
+    s.bind(3, id);
     std::string found;
-    if (sqlite3_step(s.get()) == SQLITE_ROW) found = column_text(s, 0);
-    sqlite3_reset(s.get());
+    if (has_row(s)) found = s.text(0);
+    s.reset();
     return found;
   };
   Json rejected = Json::array();
@@ -431,11 +426,11 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
             std::pair<const char*, std::string>{"invoices",
                                                 kind.in_workspace ? "" : text_member(row, "invoice_id")}}) {
         if (member.empty()) continue;
-        bind_value(elsewhere, 1, std::string(key));
-        bind_value(elsewhere, 2, member);
-        bind_value(elsewhere, 3, workspace_id);
-        foreign = foreign || sqlite3_step(elsewhere.get()) == SQLITE_ROW;
-        sqlite3_reset(elsewhere.get());
+        elsewhere.bind(1, std::string(key));
+        elsewhere.bind(2, member);
+        elsewhere.bind(3, workspace_id);
+        foreign = foreign || has_row(elsewhere);
+        elsewhere.reset();
       }
       if (foreign) {
         rejected.push_back(rejection(kind, id, "other_workspace", "this row belongs to another workspace"));
@@ -446,18 +441,18 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
       for (const char* column : store::kTrackingColumns) data.erase(column);
       const Json sent = data;
       const Json based_on = row.value("last_synced_at", Json());
-      bind_value(stored, 1, workspace_id);
-      bind_value(stored, 2, std::string(kind.key));
-      bind_value(stored, 3, id);
+      stored.bind(1, workspace_id);
+      stored.bind(2, std::string(kind.key));
+      stored.bind(3, id);
       std::optional<Json> current;
       std::string changed_at;
       bool tombstone = false;
-      if (sqlite3_step(stored.get()) == SQLITE_ROW) {
-        current = Json::parse(column_text(stored, 0));
-        changed_at = column_text(stored, 1);
-        tombstone = sqlite3_column_int(stored.get(), 2) != 0;
+      if (has_row(stored)) {
+        current = Json::parse(stored.text(0));
+        changed_at = stored.text(1);
+        tombstone = stored.integer(2) != 0;
       }
-      sqlite3_reset(stored.get());
+      stored.reset();
       const bool stale = current && (!based_on.is_string() || based_on.get<std::string>() < changed_at);
       bool send_back = false;
 
@@ -498,23 +493,23 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
         data = std::move(merged);
         const std::string loser = last_writer(writer, kind.key, id);
         if (!clashed.empty() && !loser.empty() && loser != device) {
-          bind_value(loss, 1, workspace_id);
-          bind_value(loss, 2, loser);
-          bind_value(loss, 3, std::string(kind.key));
-          bind_value(loss, 4, id);
-          bind_value(loss, 5, clashed.dump());
-          bind_value(loss, 6, lost.dump());
-          bind_value(loss, 7, data.dump());
-          step_done(db_, loss);
+          loss.bind(1, workspace_id);
+          loss.bind(2, loser);
+          loss.bind(3, std::string(kind.key));
+          loss.bind(4, id);
+          loss.bind(5, clashed.dump());
+          loss.bind(6, lost.dump());
+          loss.bind(7, data.dump());
+          must(loss.run());
         }
       }
       if (!deleted && std::string(kind.key) == "invoices") {
         const std::string number = text_member(data, "invoice_number");
-        bind_value(number_holder, 1, workspace_id);
-        bind_value(number_holder, 2, number);
-        bind_value(number_holder, 3, id);
-        const bool taken = sqlite3_step(number_holder.get()) == SQLITE_ROW;
-        sqlite3_reset(number_holder.get());
+        number_holder.bind(1, workspace_id);
+        number_holder.bind(2, number);
+        number_holder.bind(3, id);
+        const bool taken = has_row(number_holder);
+        number_holder.reset();
         if (taken) {
           Json refusal = rejection(kind, id, "number_taken", number + " is already used in this workspace");
           refusal["number"] = number;
@@ -522,30 +517,30 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
           continue;
         }
       }
-      bind_value(upsert, 1, workspace_id);
-      bind_value(upsert, 2, std::string(kind.key));
-      bind_value(upsert, 3, id);
-      bind_value(upsert, 4, data.dump());
-      bind_value(upsert, 5, timestamp);
-      sqlite3_bind_int(upsert.get(), 6, deleted ? 1 : 0);
-      sqlite3_bind_int64(upsert.get(), 7, request_number);
-      step_done(db_, upsert);
-      bind_value(version, 1, workspace_id);
-      bind_value(version, 2, std::string(kind.key));
-      bind_value(version, 3, id);
-      bind_value(version, 4, timestamp);
-      bind_value(version, 5, data.dump());
-      bind_value(version, 6, device.empty() ? std::optional<std::string>() : device);
-      bind_value(version, 7, sent.dump());
-      step_done(db_, version);
+      upsert.bind(1, workspace_id);
+      upsert.bind(2, std::string(kind.key));
+      upsert.bind(3, id);
+      upsert.bind(4, data.dump());
+      upsert.bind(5, timestamp);
+      upsert.bind(6, deleted ? 1 : 0);
+      upsert.bind(7, request_number);
+      must(upsert.run());
+      version.bind(1, workspace_id);
+      version.bind(2, std::string(kind.key));
+      version.bind(3, id);
+      version.bind(4, timestamp);
+      version.bind(5, data.dump());
+      version.bind(6, device.empty() ? std::optional<std::string>() : device);
+      version.bind(7, sent.dump());
+      must(version.run());
       // A merged row differs from what its desktop holds: it goes back to that desktop too.
       if (send_back) {
-        Statement again =
-            prepare(db_, "UPDATE rows SET request = NULL WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3");
-        bind_value(again, 1, workspace_id);
-        bind_value(again, 2, std::string(kind.key));
-        bind_value(again, 3, id);
-        step_done(db_, again);
+        Statement again = must_prepare(
+            db_, "UPDATE rows SET request = NULL WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3");
+        again.bind(1, workspace_id);
+        again.bind(2, std::string(kind.key));
+        again.bind(3, id);
+        must(again.run());
       }
     }
   }
@@ -565,7 +560,7 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
     cursor_row = std::strtoll(cursor.c_str() + last_bar + 1, nullptr, 10);
   }
   std::string body = "{\"timestamp\":" + Json(timestamp).dump() + ",\"serverChanges\":{";
-  Statement changed = prepare(
+  Statement changed = must_prepare(
       db_,
       "SELECT data, changed_at, rowid FROM rows WHERE workspace_id = ?1 AND kind = ?2 "
       "AND (deleted = 0 OR ?3 IS NOT NULL) AND (?3 IS NULL OR changed_at > ?3) AND request IS NOT ?4 "
@@ -582,74 +577,71 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
       body += ']';
       continue;
     }
-    bind_value(changed, 1, workspace_id);
-    bind_value(changed, 2, std::string(kind.key));
-    bind_value(changed, 3, since);
-    sqlite3_bind_int64(changed.get(), 4, request_number);
-    bind_value(changed, 5, k == cursor_kind ? cursor_time : std::nullopt);
-    sqlite3_bind_int64(changed.get(), 6, cursor_row);
+    changed.bind(1, workspace_id);
+    changed.bind(2, std::string(kind.key));
+    changed.bind(3, since);
+    changed.bind(4, request_number);
+    changed.bind(5, k == cursor_kind ? cursor_time : std::nullopt);
+    changed.bind(6, cursor_row);
     bool first_row = true;
-    while (sqlite3_step(changed.get()) == SQLITE_ROW) {
+    while (has_row(changed)) {
       if (!first_row) body += ',';
       first_row = false;
-      body.append(reinterpret_cast<const char*>(sqlite3_column_text(changed.get(), 0)),
-                  sqlite3_column_bytes(changed.get(), 0));
+      body += changed.text(0);
       if (body.size() > page_bytes_) {
-        next_cursor = std::to_string(k) + "|" + column_text(changed, 1) + "|" +
-                      std::to_string(sqlite3_column_int64(changed.get(), 2));
+        next_cursor = std::to_string(k) + "|" + changed.text(1) + "|" + std::to_string(changed.integer(2));
         break;
       }
     }
-    sqlite3_reset(changed.get());
+    changed.reset();
     body += ']';
   }
 
   Statement users =
-      prepare(db_,
-              "SELECT a.id, a.name, a.email, a.image, a.created_at, a.updated_at FROM accounts a "
-              "JOIN members m ON m.account_id = a.id WHERE m.workspace_id = ?1 "
-              "AND (?2 IS NULL OR a.changed_at > ?2) ORDER BY a.rowid");
-  bind_value(users, 1, workspace_id);
-  bind_value(users, 2, since);
+      must_prepare(db_,
+                   "SELECT a.id, a.name, a.email, a.image, a.created_at, a.updated_at FROM accounts a "
+                   "JOIN members m ON m.account_id = a.id WHERE m.workspace_id = ?1 "
+                   "AND (?2 IS NULL OR a.changed_at > ?2) ORDER BY a.rowid");
+  users.bind(1, workspace_id);
+  users.bind(2, since);
   Json user_rows = Json::array();
-  while (sqlite3_step(users.get()) == SQLITE_ROW) {
-    user_rows.push_back(
-        {{"id", column_text(users, 0)},
-         {"name", column_text(users, 1)},
-         {"email", column_text(users, 2)},
-         {"image", sqlite3_column_type(users.get(), 3) == SQLITE_NULL ? Json() : Json(column_text(users, 3))},
-         {"created_at", column_text(users, 4)},
-         {"updated_at", column_text(users, 5)}});
+  while (has_row(users)) {
+    user_rows.push_back({{"id", users.text(0)},
+                         {"name", users.text(1)},
+                         {"email", users.text(2)},
+                         {"image", users.is_null(3) ? Json() : Json(users.text(3))},
+                         {"created_at", users.text(4)},
+                         {"updated_at", users.text(5)}});
   }
   body += ",\"users\":" + user_rows.dump();
 
   Statement workspace =
-      prepare(db_, "SELECT data FROM workspaces WHERE id = ?1 AND (?2 IS NULL OR changed_at > ?2)");
-  bind_value(workspace, 1, workspace_id);
-  bind_value(workspace, 2, since);
+      must_prepare(db_, "SELECT data FROM workspaces WHERE id = ?1 AND (?2 IS NULL OR changed_at > ?2)");
+  workspace.bind(1, workspace_id);
+  workspace.bind(2, since);
   body += ",\"workspaces\":[";
-  if (sqlite3_step(workspace.get()) == SQLITE_ROW) body += column_text(workspace, 0);
+  if (has_row(workspace)) body += workspace.text(0);
   body += "]}";
   // What this desktop lost in merges since its last request.
   Json losses = Json::array();
   if (!device.empty()) {
-    Statement lost = prepare(db_,
-                             "DELETE FROM merge_losses WHERE workspace_id = ?1 AND device = ?2 "
-                             "RETURNING kind, id, columns, mine, theirs");
-    bind_value(lost, 1, workspace_id);
-    bind_value(lost, 2, device);
-    while (sqlite3_step(lost.get()) == SQLITE_ROW) {
-      losses.push_back({{"kind", column_text(lost, 0)},
-                        {"id", column_text(lost, 1)},
-                        {"columns", Json::parse(column_text(lost, 2))},
-                        {"mine", Json::parse(column_text(lost, 3))},
-                        {"theirs", Json::parse(column_text(lost, 4))}});
+    Statement lost = must_prepare(db_,
+                                  "DELETE FROM merge_losses WHERE workspace_id = ?1 AND device = ?2 "
+                                  "RETURNING kind, id, columns, mine, theirs");
+    lost.bind(1, workspace_id);
+    lost.bind(2, device);
+    while (has_row(lost)) {
+      losses.push_back({{"kind", lost.text(0)},
+                        {"id", lost.text(1)},
+                        {"columns", Json::parse(lost.text(2))},
+                        {"mine", Json::parse(lost.text(3))},
+                        {"theirs", Json::parse(lost.text(4))}});
     }
   }
   body += ",\"rejected\":" + rejected.dump() + ",\"conflicts\":" + losses.dump();
   if (!next_cursor.empty()) body += ",\"more\":true,\"cursor\":" + Json(next_cursor).dump();
   body += "}";
-  transaction.commit();
+  must(transaction.commit());
   return {200, std::move(body)};
 }
 

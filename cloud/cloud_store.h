@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
+#include "store/connection.h"
 #include "store/result.h"
 
 namespace zellivant::cloud {
@@ -101,15 +102,13 @@ class CloudStore {
   void set_page_bytes(size_t bytes) { page_bytes_ = bytes; }
 
  private:
-  explicit CloudStore(sqlite3* db) : db_(db) {}
+  explicit CloudStore(std::unique_ptr<store::Connection> connection);
   std::string next_time();
   std::string new_secret();
 
-  sqlite3* db_;
+  std::unique_ptr<store::Connection> connection_;
+  sqlite3* db_;  // connection_'s
   size_t page_bytes_ = 8u << 20;
 };
-
-// The form every time of the service takes: ISO 8601 UTC with milliseconds, so that texts sort as times.
-std::string iso_time(int64_t unix_ms);
 
 }  // namespace zellivant::cloud

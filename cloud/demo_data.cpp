@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "store/time_stamp.h"
+
 namespace zellivant::cloud {
 namespace {
 
@@ -135,11 +137,11 @@ std::string two(int value) {
 }
 
 // "YYYY-MM-DD" of a moment.
-std::string date_of(int64_t ms) { return iso_time(ms).substr(0, 10); }
+std::string date_of(int64_t ms) { return store::iso_time(ms).substr(0, 10); }
 
 // The screens' own form of a time: "YYYY-MM-DD HH:MM:SS".
 std::string sql_time(int64_t ms) {
-  std::string iso = iso_time(ms);
+  std::string iso = store::iso_time(ms);
   return iso.substr(0, 10) + " " + iso.substr(11, 8);
 }
 

@@ -16,10 +16,19 @@ namespace zellivant::store {
 
 class Connection {
  public:
+  // Whose schema the file holds.
+  enum class Schema {
+    kUntrusted,  // any file the page's SQL or a user's choice can reach: its schema may call no function
+                 // SQLite deems unsafe there
+    kOwn,        // a file only this program ever writes (the cloud service's store), whose indexes may read
+                 // JSON with json_extract()
+  };
+
   // Opens (creating if missing) the database file at `path` with foreign keys on, ATTACH disabled,
-  // defensive mode on, untrusted schema, a 5 s busy timeout, WAL and synchronous=NORMAL.
+  // defensive mode on, the schema trusted as `schema` says, a 5 s busy timeout, WAL and synchronous=NORMAL.
   // Fails with the SQLite text and extended result code when the file cannot be opened or configured.
-  static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& path);
+  static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& path,
+                                                  Schema schema = Schema::kUntrusted);
 
   // Opens the existing file at `path` for reading only, with the same confinement and busy timeout, and
   // changes nothing in it: no journal mode, no schema, no checkpoint on close. For looking at a file before
