@@ -308,29 +308,38 @@ std::optional<Json> base_version(sqlite3* db, const std::string& workspace_id, c
       "SELECT CASE WHEN changed_at <= ?4 THEN data ELSE COALESCE(sent, data) END FROM row_versions "
       "WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3 AND (changed_at <= ?4 OR device = ?5) "
       "ORDER BY changed_at DESC LIMIT 1");
-  s.bind(1, workspace_id);
-  s.bind(2, kind);
-  s.bind(3, id);
-  s.bind(4, synced_at);
+  s.bind(1, workspace_id).bind(2, kind).bind(3, id).bind(4, synced_at);
   s.bind(5, device.empty() ? std::optional<std::string>() : device);
   if (!has_row(s)) return std::nullopt;
   return Json::parse(s.text(0));
 }
 
-}  // namespace
+// What a request to /api/sync asks, once checked.
+struct SyncRequest {
+  std::string workspace_id;
+  std::optional<std::string> since;  // the desktop's watermark
+  const Json* changes = nullptr;
+  std::string device;
+  // The page to answer: from the kind at `cursor_kind`, after the row (`cursor_time`, `cursor_row`) given
+  // last; no time: from the kind's start.
+  size_t cursor_kind = 0;
+  std::optional<std::string> cursor_time;
+  int64_t cursor_row = 0;
+};
 
-Answer CloudStore::sync(const std::string& account_id, const Json& request) {
-  if (!request.is_object()) return error_answer(400, "the request body must be an object");
-  const std::string workspace_id = text_member(request, "workspaceId");
-  if (workspace_id.empty()) return error_answer(400, "workspaceId is required");
-  std::optional<std::string> since;
-  if (auto it = request.find("lastSyncedAt"); it != request.end() && !it->is_null()) {
+// Checks `body` and the account's membership: the refusal to answer, or nullopt with `request` filled.
+std::optional<Answer> read_sync_request(sqlite3* db, const std::string& account_id, const Json& body,
+                                        SyncRequest* request) {
+  if (!body.is_object()) return error_answer(400, "the request body must be an object");
+  request->workspace_id = text_member(body, "workspaceId");
+  if (request->workspace_id.empty()) return error_answer(400, "workspaceId is required");
+  if (auto it = body.find("lastSyncedAt"); it != body.end() && !it->is_null()) {
     if (!it->is_string()) return error_answer(400, "lastSyncedAt must be a text or null");
-    since = it->get<std::string>();
+    request->since = it->get<std::string>();
   }
-  const auto changes = request.find("changes");
-  if (changes == request.end() || !changes->is_object())
-    return error_answer(400, "changes must be an object");
+  const auto changes = body.find("changes");
+  if (changes == body.end() || !changes->is_object()) return error_answer(400, "changes must be an object");
+  request->changes = &*changes;
   for (const store::SyncedKind& kind : store::synced_kinds()) {
     auto rows = changes->find(kind.key);
     if (!kind.sent || rows == changes->end()) continue;
@@ -341,227 +350,243 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
       }
     }
   }
-  {
-    Statement member = must_prepare(db_, "SELECT 1 FROM members WHERE workspace_id = ? AND account_id = ?");
-    member.bind(1, workspace_id);
-    member.bind(2, account_id);
-    if (!has_row(member)) {
-      return error_answer(403, "this account is not a member of workspace " + workspace_id);
+  Statement member = must_prepare(db, "SELECT 1 FROM members WHERE workspace_id = ? AND account_id = ?");
+  if (!has_row(member.bind(1, request->workspace_id).bind(2, account_id)))
+    return error_answer(403, "this account is not a member of workspace " + request->workspace_id);
+  request->device = text_member(body, "deviceId");
+  // The cursor "kind|changed_at|rowid" names the last row a page gave.
+  if (const std::string cursor = text_member(body, "cursor"); !cursor.empty()) {
+    const size_t first_bar = cursor.find('|'), last_bar = cursor.rfind('|');
+    if (first_bar == std::string::npos || first_bar == last_bar)
+      return error_answer(400, "cursor is not valid");
+    request->cursor_kind = std::strtoull(cursor.c_str(), nullptr, 10);
+    request->cursor_time = cursor.substr(first_bar + 1, last_bar - first_bar - 1);
+    request->cursor_row = std::strtoll(cursor.c_str() + last_bar + 1, nullptr, 10);
+  }
+  return std::nullopt;
+}
+
+// The number of this request, one more than the last one's: rows it stores are not sent back to it.
+int64_t next_request_number(sqlite3* db) {
+  Statement read = must_prepare(db, "SELECT value FROM meta WHERE key = 'requests'");
+  const int64_t number = has_row(read) ? std::stoll(read.text(0)) + 1 : 1;
+  must(must_prepare(db,
+                    "INSERT INTO meta (key, value) VALUES ('requests', ?) "
+                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+           .bind(1, std::to_string(number))
+           .run());
+  return number;
+}
+
+// Takes the rows a request sent into its workspace, inside the caller's transaction: each checked,
+// merged with what changed since the desktop's version, stamped with the request's time and number.
+class RowIntake {
+ public:
+  RowIntake(sqlite3* db, const SyncRequest& request, std::string timestamp, int64_t request_number)
+      : db_(db), request_(request), timestamp_(std::move(timestamp)), request_number_(request_number) {}
+
+  // Takes every sent row; answers the refused ones, as the answer's `rejected` lists them.
+  Json take_all() {
+    Json rejected = Json::array();
+    for (const store::SyncedKind& kind : store::synced_kinds()) {
+      auto rows = request_.changes->find(kind.key);
+      if (!kind.sent || rows == request_.changes->end()) continue;
+      for (const Json& row : *rows) {
+        if (std::optional<Json> refusal = take(kind, row)) rejected.push_back(std::move(*refusal));
+      }
     }
+    return rejected;
   }
 
-  Transaction transaction = must(Transaction::begin(db_));
-  const std::string timestamp = next_time();
-  int64_t request_number = 1;
-  {
-    Statement read = must_prepare(db_, "SELECT value FROM meta WHERE key = 'requests'");
-    if (has_row(read)) request_number = std::stoll(read.text(0)) + 1;
-    Statement write = must_prepare(db_,
-                                   "INSERT INTO meta (key, value) VALUES ('requests', ?) "
-                                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    write.bind(1, std::to_string(request_number));
-    must(write.run());
+ private:
+  // What the service holds of a row.
+  struct Stored {
+    std::optional<Json> data;  // nullopt: nothing
+    std::string changed_at;
+    bool tombstone = false;
+  };
+
+  // One row: nullopt when taken, else its refusal.
+  std::optional<Json> take(const store::SyncedKind& kind, const Json& row) {
+    if (auto problem = store::check_row(kind, row))
+      return rejection(kind, text_member(row, "id"), "invalid_row", "column " + problem->column);
+    const std::string id = text_member(row, "id");
+    const bool deleted = store::is_tombstone(row);
+    // Every row belongs to the request's workspace: by its own workspace_id, or a line by its document.
+    if (kind.in_workspace && text_member(row, "workspace_id") != request_.workspace_id)
+      return rejection(kind, id, "other_workspace", "workspace_id is not " + request_.workspace_id);
+    if (belongs_elsewhere(kind, id, row))
+      return rejection(kind, id, "other_workspace", "this row belongs to another workspace");
+
+    Json data = row;
+    for (const char* column : store::kTrackingColumns) data.erase(column);
+    const Json sent = data;
+    const Json based_on = row.value("last_synced_at", Json());
+    const Stored stored = stored_row(kind, id);
+    const bool stale =
+        stored.data && (!based_on.is_string() || based_on.get<std::string>() < stored.changed_at);
+    bool send_back = false;
+
+    if (stored.tombstone && stale && !deleted) {
+      // A desktop that missed the deletion must not bring the row back unseen.
+      Json refusal = rejection(kind, id, "deleted_elsewhere", "deleted on another desktop");
+      refusal["deletedAt"] = stored.changed_at;
+      return refusal;
+    }
+    if (deleted) {
+      data = Json{{"id", id}, {"deleted_at", timestamp_}};
+      if (kind.in_workspace) data["workspace_id"] = request_.workspace_id;
+      if (!kind.in_workspace) data["invoice_id"] = text_member(row, "invoice_id");
+    } else if (stale && !stored.tombstone) {
+      Json merged = merge(kind, id, row, data, *stored.data, based_on);
+      send_back = merged != data;
+      data = std::move(merged);
+    }
+    if (!deleted && std::string(kind.key) == "invoices") {
+      const std::string number = text_member(data, "invoice_number");
+      if (number_taken(id, number)) {
+        Json refusal = rejection(kind, id, "number_taken", number + " is already used in this workspace");
+        refusal["number"] = number;
+        return refusal;
+      }
+    }
+    write(kind, id, data, sent, deleted);
+    // A merged row differs from what its desktop holds: it goes back to that desktop too.
+    if (send_back) {
+      must(must_prepare(db_,
+                        "UPDATE rows SET request = NULL WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3")
+               .bind(1, request_.workspace_id)
+               .bind(2, kind.key)
+               .bind(3, id)
+               .run());
+    }
+    return std::nullopt;
   }
 
-  Statement stored =
-      must_prepare(db_,
-                   "SELECT data, changed_at, deleted FROM rows WHERE workspace_id = ?1 AND kind = ?2 "
-                   "AND id = ?3");
-  Statement elsewhere =
+  // Whether the row, or the document a line belongs to, is another workspace's.
+  bool belongs_elsewhere(const store::SyncedKind& kind, const std::string& id, const Json& row) {
+    bool foreign = false;
+    for (const auto& [key, member] :
+         {std::pair<const char*, std::string>{kind.key, id},
+          std::pair<const char*, std::string>{"invoices",
+                                              kind.in_workspace ? "" : text_member(row, "invoice_id")}}) {
+      if (member.empty()) continue;
+      elsewhere_.bind(1, key).bind(2, member).bind(3, request_.workspace_id);
+      foreign = foreign || has_row(elsewhere_);
+      elsewhere_.reset();
+    }
+    return foreign;
+  }
+
+  Stored stored_row(const store::SyncedKind& kind, const std::string& id) {
+    stored_.bind(1, request_.workspace_id).bind(2, kind.key).bind(3, id);
+    Stored found;
+    if (has_row(stored_)) {
+      found.data = Json::parse(stored_.text(0));
+      found.changed_at = stored_.text(1);
+      found.tombstone = stored_.integer(2) != 0;
+    }
+    stored_.reset();
+    return found;
+  }
+
+  // Changed since the desktop's version: each column takes the side that changed it; a column changed on
+  // both takes this later request's value, and the desktop whose value lost hears of it in its next answer.
+  Json merge(const store::SyncedKind& kind, const std::string& id, const Json& row, const Json& data,
+             const Json& current, const Json& based_on) {
+    const std::optional<Json> base = base_version(
+        db_, request_.workspace_id, kind.key, id,
+        based_on.is_string() ? std::optional<std::string>(based_on.get<std::string>()) : std::nullopt,
+        request_.device);
+    Json merged = data;
+    Json clashed = Json::array();
+    Json lost = Json::object();
+    for (const store::SyncedColumn& column : kind.columns) {
+      const Json mine = row.value(column.name, Json());
+      const Json theirs = current.value(column.name, Json());
+      const Json original = base ? base->value(column.name, Json()) : theirs;
+      if (mine == original) {
+        merged[column.name] = theirs;
+      } else if (theirs != original && theirs != mine) {
+        clashed.push_back(column.name);
+        lost[column.name] = theirs;
+      }
+    }
+    const std::string loser = last_writer(kind, id);
+    if (!clashed.empty() && !loser.empty() && loser != request_.device) {
+      loss_.bind(1, request_.workspace_id).bind(2, loser).bind(3, kind.key).bind(4, id);
+      must(loss_.bind(5, clashed.dump()).bind(6, lost.dump()).bind(7, merged.dump()).run());
+    }
+    return merged;
+  }
+
+  // The device that wrote the row's latest version; empty when unknown.
+  std::string last_writer(const store::SyncedKind& kind, const std::string& id) {
+    writer_.bind(1, request_.workspace_id).bind(2, kind.key).bind(3, id);
+    std::string found;
+    if (has_row(writer_)) found = writer_.text(0);
+    writer_.reset();
+    return found;
+  }
+
+  bool number_taken(const std::string& id, const std::string& number) {
+    const bool taken = has_row(number_holder_.bind(1, request_.workspace_id).bind(2, number).bind(3, id));
+    number_holder_.reset();
+    return taken;
+  }
+
+  void write(const store::SyncedKind& kind, const std::string& id, const Json& data, const Json& sent,
+             bool deleted) {
+    upsert_.bind(1, request_.workspace_id).bind(2, kind.key).bind(3, id).bind(4, data.dump());
+    must(upsert_.bind(5, timestamp_).bind(6, deleted ? 1 : 0).bind(7, request_number_).run());
+    version_.bind(1, request_.workspace_id).bind(2, kind.key).bind(3, id).bind(4, timestamp_);
+    version_.bind(5, data.dump())
+        .bind(6, request_.device.empty() ? std::nullopt : std::optional(request_.device));
+    must(version_.bind(7, sent.dump()).run());
+  }
+
+  sqlite3* db_;
+  const SyncRequest& request_;
+  const std::string timestamp_;
+  const int64_t request_number_;
+  Statement stored_ = must_prepare(
+      db_, "SELECT data, changed_at, deleted FROM rows WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3");
+  Statement elsewhere_ =
       must_prepare(db_,
                    "SELECT 1 FROM rows WHERE kind = ?1 AND id = ?2 AND workspace_id <> ?3 AND NOT "
                    "EXISTS (SELECT 1 FROM rows WHERE kind = ?1 AND id = ?2 AND workspace_id = ?3)");
-  Statement number_holder =
+  Statement number_holder_ =
       must_prepare(db_,
                    "SELECT id FROM rows WHERE workspace_id = ?1 AND kind = 'invoices' AND "
                    "deleted = 0 AND json_extract(data, '$.invoice_number') = ?2 AND id <> ?3");
-  Statement upsert =
+  Statement upsert_ =
       must_prepare(db_,
                    "INSERT INTO rows (workspace_id, kind, id, data, changed_at, deleted, request) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (workspace_id, kind, id) DO UPDATE SET "
                    "data = excluded.data, changed_at = excluded.changed_at, deleted = excluded.deleted, "
                    "request = excluded.request");
-  Statement version =
+  Statement version_ =
       must_prepare(db_,
                    "INSERT OR REPLACE INTO row_versions (workspace_id, kind, id, changed_at, data, device, "
                    "sent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  Statement writer =
+  Statement writer_ =
       must_prepare(db_,
                    "SELECT device FROM row_versions WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3 "
                    "ORDER BY changed_at DESC LIMIT 1");
-  Statement loss =
+  Statement loss_ =
       must_prepare(db_,
                    "INSERT OR REPLACE INTO merge_losses (workspace_id, device, kind, id, columns, mine, "
                    "theirs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  const std::string device = text_member(request, "deviceId");
-  auto last_writer = [&](Statement& s, const char* kind, const std::string& id) {
-    s.bind(1, workspace_id);
-    s.bind(2, std::string(kind));
-    s.bind(3, id);
-    std::string found;
-    if (has_row(s)) found = s.text(0);
-    s.reset();
-    return found;
-  };
-  Json rejected = Json::array();
-  for (const store::SyncedKind& kind : store::synced_kinds()) {
-    auto rows = changes->find(kind.key);
-    if (!kind.sent || rows == changes->end()) continue;
-    for (const Json& row : *rows) {
-      if (auto problem = store::check_row(kind, row)) {
-        rejected.push_back(
-            rejection(kind, text_member(row, "id"), "invalid_row", "column " + problem->column));
-        continue;
-      }
-      const std::string id = text_member(row, "id");
-      const bool deleted = store::is_tombstone(row);
-      // Every row belongs to the request's workspace: by its own workspace_id, or a line by its document.
-      if (kind.in_workspace && text_member(row, "workspace_id") != workspace_id) {
-        rejected.push_back(rejection(kind, id, "other_workspace", "workspace_id is not " + workspace_id));
-        continue;
-      }
-      bool foreign = false;
-      for (const auto& [key, member] :
-           {std::pair<const char*, std::string>{kind.key, id},
-            std::pair<const char*, std::string>{"invoices",
-                                                kind.in_workspace ? "" : text_member(row, "invoice_id")}}) {
-        if (member.empty()) continue;
-        elsewhere.bind(1, std::string(key));
-        elsewhere.bind(2, member);
-        elsewhere.bind(3, workspace_id);
-        foreign = foreign || has_row(elsewhere);
-        elsewhere.reset();
-      }
-      if (foreign) {
-        rejected.push_back(rejection(kind, id, "other_workspace", "this row belongs to another workspace"));
-        continue;
-      }
+};
 
-      Json data = row;
-      for (const char* column : store::kTrackingColumns) data.erase(column);
-      const Json sent = data;
-      const Json based_on = row.value("last_synced_at", Json());
-      stored.bind(1, workspace_id);
-      stored.bind(2, std::string(kind.key));
-      stored.bind(3, id);
-      std::optional<Json> current;
-      std::string changed_at;
-      bool tombstone = false;
-      if (has_row(stored)) {
-        current = Json::parse(stored.text(0));
-        changed_at = stored.text(1);
-        tombstone = stored.integer(2) != 0;
-      }
-      stored.reset();
-      const bool stale = current && (!based_on.is_string() || based_on.get<std::string>() < changed_at);
-      bool send_back = false;
-
-      if (tombstone && stale && !deleted) {
-        // A desktop that missed the deletion must not bring the row back unseen.
-        Json refusal = rejection(kind, id, "deleted_elsewhere", "deleted on another desktop");
-        refusal["deletedAt"] = changed_at;
-        rejected.push_back(refusal);
-        continue;
-      }
-      if (deleted) {
-        data = Json{{"id", id}, {"deleted_at", timestamp}};
-        if (kind.in_workspace) data["workspace_id"] = workspace_id;
-        if (!kind.in_workspace) data["invoice_id"] = text_member(row, "invoice_id");
-      } else if (stale && !tombstone) {
-        // Changed since the desktop's version: each column takes the side that changed it; a column changed
-        // on both takes this later request's value, and the desktop whose value lost hears of it in its next
-        // answer.
-        const std::optional<Json> base = base_version(
-            db_, workspace_id, kind.key, id,
-            based_on.is_string() ? std::optional<std::string>(based_on.get<std::string>()) : std::nullopt,
-            device);
-        Json merged = data;
-        Json clashed = Json::array();
-        Json lost = Json::object();
-        for (const store::SyncedColumn& column : kind.columns) {
-          const Json mine = row.value(column.name, Json());
-          const Json theirs = current->value(column.name, Json());
-          const Json original = base ? base->value(column.name, Json()) : theirs;
-          if (mine == original) {
-            merged[column.name] = theirs;
-          } else if (theirs != original && theirs != mine) {
-            clashed.push_back(column.name);
-            lost[column.name] = theirs;
-          }
-        }
-        send_back = merged != data;
-        data = std::move(merged);
-        const std::string loser = last_writer(writer, kind.key, id);
-        if (!clashed.empty() && !loser.empty() && loser != device) {
-          loss.bind(1, workspace_id);
-          loss.bind(2, loser);
-          loss.bind(3, std::string(kind.key));
-          loss.bind(4, id);
-          loss.bind(5, clashed.dump());
-          loss.bind(6, lost.dump());
-          loss.bind(7, data.dump());
-          must(loss.run());
-        }
-      }
-      if (!deleted && std::string(kind.key) == "invoices") {
-        const std::string number = text_member(data, "invoice_number");
-        number_holder.bind(1, workspace_id);
-        number_holder.bind(2, number);
-        number_holder.bind(3, id);
-        const bool taken = has_row(number_holder);
-        number_holder.reset();
-        if (taken) {
-          Json refusal = rejection(kind, id, "number_taken", number + " is already used in this workspace");
-          refusal["number"] = number;
-          rejected.push_back(refusal);
-          continue;
-        }
-      }
-      upsert.bind(1, workspace_id);
-      upsert.bind(2, std::string(kind.key));
-      upsert.bind(3, id);
-      upsert.bind(4, data.dump());
-      upsert.bind(5, timestamp);
-      upsert.bind(6, deleted ? 1 : 0);
-      upsert.bind(7, request_number);
-      must(upsert.run());
-      version.bind(1, workspace_id);
-      version.bind(2, std::string(kind.key));
-      version.bind(3, id);
-      version.bind(4, timestamp);
-      version.bind(5, data.dump());
-      version.bind(6, device.empty() ? std::optional<std::string>() : device);
-      version.bind(7, sent.dump());
-      must(version.run());
-      // A merged row differs from what its desktop holds: it goes back to that desktop too.
-      if (send_back) {
-        Statement again = must_prepare(
-            db_, "UPDATE rows SET request = NULL WHERE workspace_id = ?1 AND kind = ?2 AND id = ?3");
-        again.bind(1, workspace_id);
-        again.bind(2, std::string(kind.key));
-        again.bind(3, id);
-        must(again.run());
-      }
-    }
-  }
-
-  // The answer is written as text: stored rows are JSON already, and a first sync can carry thousands.
-  // Deletions travel too, except to a desktop's first run, which has nothing to remove. A large answer
-  // comes in pages of about kPageBytes; the cursor "kind|changed_at|rowid" names the last row given.
-  size_t cursor_kind = 0;
-  std::optional<std::string> cursor_time;
-  int64_t cursor_row = 0;
-  if (const std::string cursor = text_member(request, "cursor"); !cursor.empty()) {
-    const size_t first_bar = cursor.find('|'), last_bar = cursor.rfind('|');
-    if (first_bar == std::string::npos || first_bar == last_bar)
-      return error_answer(400, "cursor is not valid");
-    cursor_kind = std::strtoull(cursor.c_str(), nullptr, 10);
-    cursor_time = cursor.substr(first_bar + 1, last_bar - first_bar - 1);
-    cursor_row = std::strtoll(cursor.c_str() + last_bar + 1, nullptr, 10);
-  }
-  std::string body = "{\"timestamp\":" + Json(timestamp).dump() + ",\"serverChanges\":{";
+// Appends the rows of the workspace changed since the desktop's watermark, kind by kind, as the answer's
+// `serverChanges` members, written as text: stored rows are JSON already, and a first sync can carry
+// thousands. Deletions travel too, except to a desktop's first run, which has nothing to remove. A large
+// answer stops after about `page_bytes`; the answer is the cursor of the last row given, empty when all.
+std::string append_changed_rows(sqlite3* db, const SyncRequest& request, int64_t request_number,
+                                size_t page_bytes, std::string* body) {
   Statement changed = must_prepare(
-      db_,
+      db,
       "SELECT data, changed_at, rowid FROM rows WHERE workspace_id = ?1 AND kind = ?2 "
       "AND (deleted = 0 OR ?3 IS NOT NULL) AND (?3 IS NULL OR changed_at > ?3) AND request IS NOT ?4 "
       "AND (?5 IS NULL OR changed_at > ?5 OR (changed_at = ?5 AND rowid > ?6)) ORDER BY changed_at, rowid");
@@ -571,78 +596,98 @@ Answer CloudStore::sync(const std::string& account_id, const Json& request) {
   for (size_t k = 0; k < kinds.size(); ++k) {
     const store::SyncedKind& kind = kinds[k];
     if (!kind.sent) continue;
-    body += std::string(first_kind ? "" : ",") + "\"" + kind.key + "\":[";
+    *body += std::string(first_kind ? "" : ",") + "\"" + kind.key + "\":[";
     first_kind = false;
-    if (k < cursor_kind || !next_cursor.empty()) {
-      body += ']';
+    if (k < request.cursor_kind || !next_cursor.empty()) {
+      *body += ']';
       continue;
     }
-    changed.bind(1, workspace_id);
-    changed.bind(2, std::string(kind.key));
-    changed.bind(3, since);
-    changed.bind(4, request_number);
-    changed.bind(5, k == cursor_kind ? cursor_time : std::nullopt);
-    changed.bind(6, cursor_row);
+    changed.bind(1, request.workspace_id).bind(2, kind.key).bind(3, request.since).bind(4, request_number);
+    changed.bind(5, k == request.cursor_kind ? request.cursor_time : std::nullopt)
+        .bind(6, request.cursor_row);
     bool first_row = true;
     while (has_row(changed)) {
-      if (!first_row) body += ',';
+      if (!first_row) *body += ',';
       first_row = false;
-      body += changed.text(0);
-      if (body.size() > page_bytes_) {
+      *body += changed.text(0);
+      if (body->size() > page_bytes) {
         next_cursor = std::to_string(k) + "|" + changed.text(1) + "|" + std::to_string(changed.integer(2));
         break;
       }
     }
     changed.reset();
-    body += ']';
+    *body += ']';
   }
+  return next_cursor;
+}
 
+// The workspace's members changed since `since` (every one when null), as users rows.
+Json members_since(sqlite3* db, const std::string& workspace_id, const std::optional<std::string>& since) {
   Statement users =
-      must_prepare(db_,
+      must_prepare(db,
                    "SELECT a.id, a.name, a.email, a.image, a.created_at, a.updated_at FROM accounts a "
                    "JOIN members m ON m.account_id = a.id WHERE m.workspace_id = ?1 "
                    "AND (?2 IS NULL OR a.changed_at > ?2) ORDER BY a.rowid");
-  users.bind(1, workspace_id);
-  users.bind(2, since);
-  Json user_rows = Json::array();
+  users.bind(1, workspace_id).bind(2, since);
+  Json rows = Json::array();
   while (has_row(users)) {
-    user_rows.push_back({{"id", users.text(0)},
-                         {"name", users.text(1)},
-                         {"email", users.text(2)},
-                         {"image", users.is_null(3) ? Json() : Json(users.text(3))},
-                         {"created_at", users.text(4)},
-                         {"updated_at", users.text(5)}});
+    rows.push_back({{"id", users.text(0)},
+                    {"name", users.text(1)},
+                    {"email", users.text(2)},
+                    {"image", users.is_null(3) ? Json() : Json(users.text(3))},
+                    {"created_at", users.text(4)},
+                    {"updated_at", users.text(5)}});
   }
-  body += ",\"users\":" + user_rows.dump();
+  return rows;
+}
 
+// The workspace's identity as JSON text when it changed since `since` (always when null), else empty.
+std::string workspace_since(sqlite3* db, const std::string& workspace_id,
+                            const std::optional<std::string>& since) {
   Statement workspace =
-      must_prepare(db_, "SELECT data FROM workspaces WHERE id = ?1 AND (?2 IS NULL OR changed_at > ?2)");
-  workspace.bind(1, workspace_id);
-  workspace.bind(2, since);
-  body += ",\"workspaces\":[";
-  if (has_row(workspace)) body += workspace.text(0);
-  body += "]}";
-  // What this desktop lost in merges since its last request.
+      must_prepare(db, "SELECT data FROM workspaces WHERE id = ?1 AND (?2 IS NULL OR changed_at > ?2)");
+  return has_row(workspace.bind(1, workspace_id).bind(2, since)) ? workspace.text(0) : std::string();
+}
+
+// What `device` lost in merges since its last request, told once.
+Json take_merge_losses(sqlite3* db, const std::string& workspace_id, const std::string& device) {
   Json losses = Json::array();
-  if (!device.empty()) {
-    Statement lost = must_prepare(db_,
-                                  "DELETE FROM merge_losses WHERE workspace_id = ?1 AND device = ?2 "
-                                  "RETURNING kind, id, columns, mine, theirs");
-    lost.bind(1, workspace_id);
-    lost.bind(2, device);
-    while (has_row(lost)) {
-      losses.push_back({{"kind", lost.text(0)},
-                        {"id", lost.text(1)},
-                        {"columns", Json::parse(lost.text(2))},
-                        {"mine", Json::parse(lost.text(3))},
-                        {"theirs", Json::parse(lost.text(4))}});
-    }
+  if (device.empty()) return losses;
+  Statement lost = must_prepare(db,
+                                "DELETE FROM merge_losses WHERE workspace_id = ?1 AND device = ?2 "
+                                "RETURNING kind, id, columns, mine, theirs");
+  lost.bind(1, workspace_id).bind(2, device);
+  while (has_row(lost)) {
+    losses.push_back({{"kind", lost.text(0)},
+                      {"id", lost.text(1)},
+                      {"columns", Json::parse(lost.text(2))},
+                      {"mine", Json::parse(lost.text(3))},
+                      {"theirs", Json::parse(lost.text(4))}});
   }
-  body += ",\"rejected\":" + rejected.dump() + ",\"conflicts\":" + losses.dump();
-  if (!next_cursor.empty()) body += ",\"more\":true,\"cursor\":" + Json(next_cursor).dump();
-  body += "}";
+  return losses;
+}
+
+}  // namespace
+
+Answer CloudStore::sync(const std::string& account_id, const Json& body) {
+  SyncRequest request;
+  if (std::optional<Answer> refusal = read_sync_request(db_, account_id, body, &request)) return *refusal;
+
+  Transaction transaction = must(Transaction::begin(db_));
+  const std::string timestamp = next_time();
+  const int64_t request_number = next_request_number(db_);
+  const Json rejected = RowIntake(db_, request, timestamp, request_number).take_all();
+
+  std::string answer = "{\"timestamp\":" + Json(timestamp).dump() + ",\"serverChanges\":{";
+  const std::string next_cursor = append_changed_rows(db_, request, request_number, page_bytes_, &answer);
+  answer += ",\"users\":" + members_since(db_, request.workspace_id, request.since).dump();
+  answer += ",\"workspaces\":[" + workspace_since(db_, request.workspace_id, request.since) + "]}";
+  answer += ",\"rejected\":" + rejected.dump() +
+            ",\"conflicts\":" + take_merge_losses(db_, request.workspace_id, request.device).dump();
+  if (!next_cursor.empty()) answer += ",\"more\":true,\"cursor\":" + Json(next_cursor).dump();
+  answer += "}";
   must(transaction.commit());
-  return {200, std::move(body)};
+  return {200, std::move(answer)};
 }
 
 }  // namespace zellivant::cloud
