@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.workspace_id = "ws-1";
   run.endpoint = "http://cloud.test/api/sync";
   run.post = [&](const std::string&) { return host::HttpResult{true, "", 200, body}; };
-  run.progress = [](int, const std::string&) {};
-  run.note = [](const std::string&) {};
+  run.progress = [](const host::SyncStep&) {};
+  run.note = [](const host::SyncNote&) {};
   run.now = [] { return std::string("2026-05-01T09:59:59.123Z"); };
   const Outcome outcome = host::run_sync(lease.value()->handle(), run);
   if (!outcome.ok() && outcome.error().empty()) __builtin_trap();

@@ -19,9 +19,6 @@ constexpr unsigned kStatusTimeoutSeconds = 15;
 constexpr unsigned kSyncTimeoutSeconds = 120;
 constexpr unsigned kSignOutTimeoutSeconds = 5;
 
-const char* const kNotSignedInText =
-    "Non connecté au cloud : connectez-vous d'abord. / Not signed in to the cloud service: sign in first.";
-
 bool is_sign_in_token(const Json& value) {
   if (!value.is_string()) return false;
   const auto& text = value.get_ref<const std::string&>();
@@ -148,15 +145,16 @@ Outcome sign_out(const CloudServices& services) {
 Outcome synchronise(const CloudServices& services, const Json& args) {
   const Json workspace = args.value("workspaceId", Json());
   if (!workspace.is_string() || workspace.get<std::string>().empty()) {
-    return Outcome::failure("invalid arguments for cloud_sync: workspaceId must be a non-empty text");
+    return Outcome::failure(coded_failure(
+        "invalid_arguments", "invalid arguments for cloud_sync: workspaceId must be a non-empty text"));
   }
   const Json run_id = args.value("runId", Json());
   const std::optional<std::string> token = services.secrets->load();
-  if (!token) return Outcome::failure(kNotSignedInText);
+  if (!token) return Outcome::failure(coded_failure("not_signed_in", ""));
 
   std::lock_guard serial(run_mutex());
   Result<store::ConnectionPool::Lease> connection = lease_database(services);
-  if (!connection.ok()) return Outcome::failure(connection.error());
+  if (!connection.ok()) return Outcome::failure(coded_failure("database", connection.error()));
 
   SyncRun run;
   run.workspace_id = workspace.get<std::string>();
@@ -170,11 +168,11 @@ Outcome synchronise(const CloudServices& services, const Json& args) {
     request.timeout_seconds = kSyncTimeoutSeconds;
     return http_exchange(request);
   };
-  run.progress = [&](int percent, const std::string& message) {
-    services.emit(kSyncProgressEvent, {{"runId", run_id}, {"percent", percent}, {"message", message}});
+  run.progress = [&](const SyncStep& step) {
+    services.emit(kSyncProgressEvent, {{"runId", run_id}, {"step", step.code}, {"percent", step.percent}});
   };
-  run.note = [&](const std::string& line) {
-    services.emit(kSyncProgressEvent, {{"runId", run_id}, {"note", line}});
+  run.note = [&](const SyncNote& note) {
+    services.emit(kSyncProgressEvent, {{"runId", run_id}, {"note", note.to_json()}});
   };
   run.now = store::iso_now;
   return run_sync(connection.value()->handle(), run);

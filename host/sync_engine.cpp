@@ -21,10 +21,6 @@
 
 namespace zellivant::host {
 
-const char* const kSignInAgainText =
-    "Session expirée : déconnectez-vous puis reconnectez-vous. / "
-    "Session expired: sign out and sign in again.";
-
 namespace {
 
 using Json = nlohmann::json;
@@ -373,71 +369,79 @@ class Exchange {
   Exchange(sqlite3* db, const SyncRun& run, bool first, const std::string* since, Json cursor)
       : db_(db), run_(run), first_(first), since_(since), cursor_(std::move(cursor)) {}
 
-  // One request and its answer stored. Failure: the text for the user; nothing was cleaned.
+  // One request and its answer stored. Failure: why, as the page words it; nothing was cleaned.
   Result<Round> perform() {
-    progress(5, "Resolving synchronization history...");
+    progress(kStepHistory);
     const std::string watermark = since_ != nullptr ? *since_ : read_watermark(db_, run_.workspace_id);
-    progress(10, "Gathering local changes...");
+    progress(kStepGather);
     const std::string body = request_body(watermark);
-
-    progress(30, "Uploading local cache to server...");
-    const HttpResult answer = run_.post(body);
-    if (!answer.reached) {
-      if (run_.note) run_.note("[Sync] Fetch failed: " + answer.error);
-      return Result<Round>::failure("Failed to fetch from " + run_.endpoint + ": " + answer.error);
-    }
-    if (answer.status == 401) return Result<Round>::failure(kSignInAgainText);
-    if (answer.status >= 300 && answer.status <= 399) {
-      return Result<Round>::failure("Sync server answered with a redirect (HTTP " +
-                                    std::to_string(answer.status) +
-                                    "), which is not followed: check the cloud service address.");
-    }
-    if (answer.status < 200 || answer.status > 299) {
-      return Result<Round>::failure("Sync server responded with error: " +
-                                    excerpt(answer.body, kQuotedCharacters));
-    }
-    const Status limits = store::check_json_limits(answer.body, store::JsonLimits{});
-    if (!limits.ok())
-      return Result<Round>::failure("Sync server sent a reply " + limits.error() + "; nothing was stored.");
-    const Json response = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
-    if (response.is_discarded() || !response.is_object()) {
-      return Result<Round>::failure("Sync server sent a response that is not JSON: " +
-                                    excerpt(answer.body, kQuotedCharacters));
-    }
-    const auto timestamp_it = response.find("timestamp");
-    const auto changes_it = response.find("serverChanges");
-    if (timestamp_it == response.end() || !timestamp_it->is_string() || changes_it == response.end() ||
-        !changes_it->is_object()) {
-      return Result<Round>::failure("Sync server sent a response without timestamp or serverChanges");
-    }
-    Round round;
-    round.since = watermark;
-    round.timestamp = timestamp_it->get<std::string>();
-    if (response.value("more", false) && response.contains("cursor") && response["cursor"].is_string())
-      round.cursor = response["cursor"];
-    read_rejections(response);
-    progress(50, "Applying server modifications to local database...");
-
-    ConflictLog conflicts(db_, run_.workspace_id, run_.now());
-    ReceivedRows received(db_, run_.workspace_id, run_.now, run_.note);
-    CommittedBatches batches(db_);
-    renumber_refused(*changes_it, round, conflicts);
-    store_received(*changes_it, round.timestamp, received, conflicts, batches);
-    store_workspace(db_, *changes_it, run_.workspace_id, round.timestamp);
-
-    progress(75, "Cleaning local database logs...");
-    settle_sent(round, received, conflicts, batches);
-    record_merge_losses(response, received, conflicts);
-    batches.commit_last();
-    remove_released_deletions(db_);
-
-    progress(90, "Finalizing local workspace setup...");
+    progress(kStepUpload);
+    const Result<Json> response = send(body);
+    if (!response.ok()) return response.failure();
+    Result<Round> round = read_round(response.value(), watermark);
+    if (!round.ok()) return round;
+    read_rejections(response.value());
+    progress(kStepApply);
+    store_answer(response.value(), round.value());
+    progress(kStepFinalize);
     return round;
   }
 
  private:
-  void progress(int percent, const char* message) {
-    if (first_ && run_.progress) run_.progress(percent, message);
+  void progress(const SyncStep& step) {
+    if (first_ && run_.progress) run_.progress(step);
+  }
+
+  // The service's answer to `body`, or why there is none that can be read.
+  Result<Json> send(const std::string& body) {
+    const HttpResult answer = run_.post(body);
+    if (!answer.reached) {
+      if (run_.note) run_.note({kNoteFetchFailed, "", "", {{"text", answer.error}}});
+      return coded_failure("fetch_failed", answer.error, {{"endpoint", run_.endpoint}});
+    }
+    if (answer.status == 401) return coded_failure("session_expired", "");
+    if (answer.status >= 300 && answer.status <= 399)
+      return coded_failure("redirect", "", {{"status", answer.status}});
+    if (answer.status < 200 || answer.status > 299)
+      return coded_failure("server_error", excerpt(answer.body, kQuotedCharacters));
+    const Status limits = store::check_json_limits(answer.body, store::JsonLimits{});
+    if (!limits.ok()) return coded_failure("reply_limits", limits.error());
+    Json response = Json::parse(answer.body, nullptr, /*allow_exceptions=*/false);
+    if (response.is_discarded() || !response.is_object())
+      return coded_failure("not_json", excerpt(answer.body, kQuotedCharacters));
+    return response;
+  }
+
+  // The answer's time and paging; fails when it lacks what every answer has.
+  static Result<Round> read_round(const Json& response, const std::string& watermark) {
+    const auto timestamp = response.find("timestamp");
+    const auto changes = response.find("serverChanges");
+    if (timestamp == response.end() || !timestamp->is_string() || changes == response.end() ||
+        !changes->is_object()) {
+      return coded_failure("incomplete_reply", "");
+    }
+    Round round;
+    round.since = watermark;
+    round.timestamp = timestamp->get<std::string>();
+    if (response.value("more", false) && response.contains("cursor") && response["cursor"].is_string())
+      round.cursor = response["cursor"];
+    return round;
+  }
+
+  // Stores what the answer brought, then settles what was sent, in short committed batches.
+  void store_answer(const Json& response, Round& round) {
+    const Json& changes = response.at("serverChanges");
+    ConflictLog conflicts(db_, run_.workspace_id, run_.now());
+    ReceivedRows received(db_, run_.workspace_id, run_.now, run_.note);
+    CommittedBatches batches(db_);
+    renumber_refused(changes, round, conflicts);
+    store_received(changes, round.timestamp, received, conflicts, batches);
+    store_workspace(db_, changes, run_.workspace_id, round.timestamp);
+    progress(kStepClean);
+    settle_sent(round, received, conflicts, batches);
+    record_merge_losses(response, received, conflicts);
+    batches.commit_last();
+    remove_released_deletions(db_);
   }
 
   std::string request_body(const std::string& watermark) {
@@ -542,10 +546,7 @@ class Exchange {
       }
       return;
     }
-    if (run_.note && !rejected(kind, id)) {
-      run_.note(std::string("[Sync] ") + kind.noun + " " + id +
-                " was changed here during this run; the local version is kept and sent next time.");
-    }
+    if (run_.note && !rejected(kind, id)) run_.note({kNoteKeptLocal, kind.table, id});
   }
 
   Json local_row(const SyncedKind& kind, const std::string& id) {
@@ -609,8 +610,7 @@ class Exchange {
       if (to.empty()) continue;
       renumbered_.insert(key.second);
       round.renumbered.push_back({{"kind", "invoices"}, {"id", key.second}, {"from", from}, {"to", to}});
-      if (run_.note)
-        run_.note("[Sync] Invoice " + from + " is now " + to + ": another desktop issued it first.");
+      if (run_.note) run_.note({kNoteRenumbered, "invoices", key.second, {{"from", from}, {"to", to}}});
       conflicts.clear("invoices", key.second, Direction::kSent);
     }
   }
@@ -639,11 +639,7 @@ class Exchange {
       must(removed);
     // Still referenced (a client with documents): the service has it as deleted; keep it hidden here.
     must(hide.bind(1, timestamp).bind(2, row.id).run());
-    if (run_.note) {
-      run_.note(
-          std::string("[Sync] ") + kind.noun + " " + row.id +
-          " is deleted but other rows still refer to it; it stays hidden and is removed once they are gone.");
-    }
+    if (run_.note) run_.note({kNoteDeletionKept, kind.table, row.id});
   }
 
   // Columns of this desktop's rows whose value lost against a later request from another desktop: the
@@ -689,57 +685,80 @@ void write_watermark(sqlite3* db, const std::string& workspace_id, const std::st
            .run());
 }
 
-// Exchanges until the service has answered everything (a large answer comes in pages) and the documents
-// renumbered after a refusal went again. The watermark moves once a whole answer is stored, to the time of
-// its first page: what changed elsewhere meanwhile comes with the next run.
-Outcome run_unguarded(sqlite3* db, const SyncRun& run) {
-  Json renumbered = Json::array();
-  std::string timestamp;
-  std::optional<std::string> since;
-  Json cursor;
-  std::string answer_time;
-  bool renumbered_now = false;
-  for (int rounds = 0, exchanges = 0;; ++exchanges) {
-    Result<Round> done = Exchange(db, run, exchanges == 0, since ? &*since : nullptr, cursor).perform();
-    if (!done.ok()) {
-      // After a whole answer, only renumbered documents wait, dirty, for the next run.
-      if (timestamp.empty()) return Outcome::failure(done.error());
-      break;
+// A run: whole answers stored one after the other, until no document of this desktop waits to go again under
+// the number it took after a refusal.
+class Run {
+ public:
+  Run(sqlite3* db, const SyncRun& run) : db_(db), run_(run) {}
+
+  Outcome perform() {
+    for (int rounds = 0; rounds < kMaxRounds; ++rounds) {
+      const Result<bool> renumbered = store_whole_answer();
+      if (!renumbered.ok()) {
+        // After a whole answer, only renumbered documents wait, dirty, for the next run.
+        if (watermark_.empty() || endless_) return Outcome::failure(renumbered.failure());
+        break;
+      }
+      if (!renumbered.value()) break;
     }
-    Round& round = done.value();
-    if (answer_time.empty()) answer_time = round.timestamp;
-    renumbered_now = renumbered_now || !round.renumbered.empty();
-    for (Json& entry : round.renumbered) renumbered.push_back(std::move(entry));
-    if (!round.cursor.is_null()) {
-      if (exchanges >= kMaxPages)
-        return Outcome::failure("Sync server kept answering in pages; the run stopped.");
+    return finish();
+  }
+
+ private:
+  // Exchanges until the answer has no further page (a large answer comes in pages), then moves the
+  // watermark to the time of its first page: what changed elsewhere meanwhile comes with the next run. True
+  // when documents were renumbered and go again.
+  Result<bool> store_whole_answer() {
+    std::optional<std::string> since;
+    Json cursor;
+    std::string answer_time;
+    bool renumbered = false;
+    for (;;) {
+      Result<Round> done =
+          Exchange(db_, run_, exchanges_++ == 0, since ? &*since : nullptr, cursor).perform();
+      if (!done.ok()) return done.failure();
+      Round& round = done.value();
+      if (answer_time.empty()) answer_time = round.timestamp;
+      renumbered = renumbered || !round.renumbered.empty();
+      for (Json& entry : round.renumbered) renumbered_.push_back(std::move(entry));
+      if (round.cursor.is_null()) break;
+      if (exchanges_ > kMaxPages) {
+        endless_ = true;
+        return coded_failure("endless_pages", "");
+      }
       since = round.since;
       cursor = round.cursor;
-      continue;
     }
-    write_watermark(db, run.workspace_id, answer_time);
-    timestamp = answer_time;
-    answer_time.clear();
-    since.reset();
-    cursor = Json();
-    if (!renumbered_now || ++rounds >= kMaxRounds) break;
-    renumbered_now = false;
+    write_watermark(db_, run_.workspace_id, answer_time);
+    watermark_ = answer_time;
+    return renumbered;
   }
-  if (run.progress) run.progress(100, "Sync Completed!");
-  const int open = ConflictLog(db, run.workspace_id, timestamp).count();
-  return Outcome::success(Json{{"timestamp", timestamp}, {"renumbered", renumbered}, {"conflicts", open}});
-}
+
+  Outcome finish() {
+    if (run_.progress) run_.progress(kStepDone);
+    const int open = ConflictLog(db_, run_.workspace_id, watermark_).count();
+    return Outcome::success(
+        Json{{"timestamp", watermark_}, {"renumbered", renumbered_}, {"conflicts", open}});
+  }
+
+  sqlite3* db_;
+  const SyncRun& run_;
+  int exchanges_ = 0;
+  std::string watermark_;  // of the last whole answer stored
+  Json renumbered_ = Json::array();
+  bool endless_ = false;  // the service kept answering in pages: the run fails whatever it stored
+};
 
 }  // namespace
 
 Outcome run_sync(sqlite3* db, const SyncRun& run) {
   try {
-    return run_unguarded(db, run);
+    return Run(db, run).perform();
   } catch (const store::DatabaseError& failure) {
     // A transaction a failure interrupted is rolled back by its guard; nothing stays open on the connection.
-    return Outcome::failure(failure.failure());
+    return Outcome::failure(coded_failure("database", failure.what()));
   } catch (const std::exception& failure) {
-    return Outcome::failure(failure.what());
+    return Outcome::failure(coded_failure("internal", failure.what()));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include "host/sync_reports.h"
 #include "store/outcome.h"
 
 namespace zellivant::host {
@@ -26,16 +27,13 @@ struct SyncRun {
   std::string endpoint;
   // Sends the request body, returns the service's answer.
   std::function<HttpResult(const std::string& body)> post;
-  // Called with each of the seven progress steps in order.
-  std::function<void(int percent, const std::string& message)> progress;
-  // One line per noteworthy event ("[Sync] …"): placeholders, deletions kept back.
-  std::function<void(const std::string& line)> note;
+  // Called with each of the seven steps in order.
+  std::function<void(const SyncStep& step)> progress;
+  // Called for each noteworthy event: placeholders, local edits kept, deletions kept back, renumberings.
+  std::function<void(const SyncNote& note)> note;
   // Current time, ISO 8601 UTC with milliseconds (placeholders' time stamps and today's date).
   std::function<std::string()> now;
 };
-
-// The text of a failure caused by an expired or revoked access token: the user must sign in again.
-extern const char* const kSignInAgainText;
 
 // Runs `run` on `db`, a connection to a migrated database that no one else uses meanwhile (other
 // connections may write concurrently). Success: {"timestamp": the service's time, "renumbered": documents

@@ -104,7 +104,7 @@ void bind_json(Statement& s, int index, const Json& value) {
 }
 
 ReceivedRows::ReceivedRows(sqlite3* db, std::string workspace_id, std::function<std::string()> now,
-                           std::function<void(const std::string&)> note)
+                           std::function<void(const SyncNote&)> note)
     : db_(db), workspace_id_(std::move(workspace_id)), now_(std::move(now)), note_(std::move(note)) {}
 
 std::optional<Conflict> ReceivedRows::store(const SyncedKind& kind, const Json& row,
@@ -205,10 +205,7 @@ std::optional<ReceivedRows::Refusal> ReceivedRows::remove(const SyncedKind& kind
                               " SET deleted_at = COALESCE(deleted_at, ?1), is_dirty = 0, last_synced_at = ?1 "
                               "WHERE id = ?2");
   must(hide.bind(1, timestamp).bind(2, id).run());
-  if (note_) {
-    note_(std::string("[Sync] ") + kind.noun + " " + id +
-          " is deleted but other rows still refer to it; it stays hidden and is removed once they are gone.");
-  }
+  if (note_) note_({kNoteDeletionKept, kind.table, id});
   return std::nullopt;
 }
 
@@ -231,8 +228,7 @@ std::optional<ReceivedRows::Refusal> ReceivedRows::ensure(const SyncedKind& kind
       if (auto refusal = ensure(*store::synced_kind(column->refers_to), value.value)) return refusal;
     }
   }
-  if (note_)
-    note_(std::string("[Sync] ") + kind.noun + " " + id + " not found locally. Inserting placeholder.");
+  if (note_) note_({kNotePlaceholder, kind.table, id});
   const std::string now = now_();
   std::vector<std::string> names = {"id", "created_at", "updated_at"};
   std::vector<std::string> values = {id, now, now};

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/sync_conflicts.h"
+#include "host/sync_reports.h"
 #include "store/statement.h"
 #include "store/synced_kinds.h"
 
@@ -20,9 +21,10 @@ namespace zellivant::host {
 
 class ReceivedRows {
  public:
-  // `now`: ISO 8601 UTC time for placeholders; `note`: console lines ("[Sync] …"), may be empty.
+  // `now`: ISO 8601 UTC time for placeholders; `note`: told of placeholders and deletions kept back, may be
+  // empty.
   ReceivedRows(sqlite3* db, std::string workspace_id, std::function<std::string()> now,
-               std::function<void(const std::string&)> note);
+               std::function<void(const SyncNote&)> note);
 
   // Stores `row` of `kind` (a deletion removes the local row), as clean and synced at `timestamp`, inside
   // the caller's transaction. Answers the conflict when the row cannot be stored; nothing of it remains.
@@ -52,7 +54,7 @@ class ReceivedRows {
   sqlite3* db_;
   std::string workspace_id_;
   std::function<std::string()> now_;
-  std::function<void(const std::string&)> note_;
+  std::function<void(const SyncNote&)> note_;
   std::map<std::string, store::Statement> statements_;
   // Rows known to exist here in this workspace, per kind key.
   std::map<std::string, std::unordered_set<std::string>> known_;

@@ -16,6 +16,17 @@ struct JsonText {
   std::string text;
 };
 
+// A failure the page words itself: `code` names what happened, `text` is the technical detail underneath
+// (the database's or a peer's own words; may be empty), `detail` holds what else the page's sentence
+// needs. It crosses the bridge as the JSON text {"code", "text", ...detail}.
+inline Failure coded_failure(const std::string& code, const std::string& text,
+                             nlohmann::json detail = nlohmann::json::object()) {
+  detail["code"] = code;
+  detail["text"] = text;
+  // A peer's words may be any bytes: what is not UTF-8 is replaced rather than lost with the failure.
+  return Failure{detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
 class [[nodiscard]] Outcome : public Result<JsonText> {
  public:
   using Result<JsonText>::Result;

@@ -37,7 +37,6 @@ struct PlaceholderValue {
 struct SyncedKind {
   const char* key;    // in requests and replies
   const char* table;  // in the desktop's database
-  const char* noun;   // in console lines
   // One of the seven kinds a desktop sends (users and workspaces only come from the service).
   bool sent;
   // Carries workspace_id; line items belong to their document's workspace.

@@ -231,8 +231,8 @@ class DiskFaultTest : public ::testing::TestWithParam<int> {
     run.workspace_id = kWorkspace;
     run.endpoint = "http://cloud.test/api/sync";
     run.post = [&](const std::string&) { return HttpResult{true, "", 200, answer.dump()}; };
-    run.progress = [](int, const std::string&) {};
-    run.note = [](const std::string&) {};
+    run.progress = [](const SyncStep&) {};
+    run.note = [](const SyncNote&) {};
     run.now = [] { return std::string("2026-05-01T09:59:59.123Z"); };
     return run_sync(lease.value()->handle(), run);
   }

@@ -53,8 +53,11 @@ class SyncEngineTest : public BridgeTest {
       if (during) during();
       return answer;
     };
-    run.progress = [&](int percent, const std::string& message) { progress.emplace_back(percent, message); };
-    run.note = [&](const std::string& line) { notes.push_back(line); };
+    run.progress = [&](const SyncStep& step) { progress.emplace_back(step.percent, step.code); };
+    run.note = [&](const SyncNote& note) {
+      notes.push_back(note.kind + " " + note.table + " " + note.id +
+                      (note.detail.empty() ? "" : " " + note.detail.dump()));
+    };
     run.now = [] { return std::string("2026-05-01T09:59:59.123Z"); };
     return run_sync(lease.value()->handle(), run);
   }
@@ -90,14 +93,9 @@ TEST_F(SyncEngineTest, AnEmptyRunSendsSevenEmptyArraysAndAdvancesTheWatermark) {
     EXPECT_EQ(sent[0]["changes"][key], Json::array()) << key;
   }
   EXPECT_EQ(watermark(), kStamp);
-  const std::vector<std::pair<int, std::string>> expected = {
-      {5, "Resolving synchronization history..."},
-      {10, "Gathering local changes..."},
-      {30, "Uploading local cache to server..."},
-      {50, "Applying server modifications to local database..."},
-      {75, "Cleaning local database logs..."},
-      {90, "Finalizing local workspace setup..."},
-      {100, "Sync Completed!"}};
+  const std::vector<std::pair<int, std::string>> expected = {{5, "history"}, {10, "gather"}, {30, "upload"},
+                                                             {50, "apply"},  {75, "clean"},  {90, "finalize"},
+                                                             {100, "done"}};
   EXPECT_EQ(progress, expected);
 
   // The next run sends the watermark.
@@ -206,12 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
                   R"([{"invoices":"[\"UNK-INV-ABCDEFGH\"]",
                        "clients":"[\"Unknown Client|unknown_client_unknown_client@placeholder.zellivant.invalid\",\"Unknown Client|unknown_client_c-9@placeholder.zellivant.invalid\"]",
                        "users":"[\"Collaborator\",\"Collaborator\"]","reps":"[\"Unknown Rep|0.0\"]","dirty":0}])",
-                  {"[Sync] User unknown_user not found locally. Inserting placeholder.",
-                   "[Sync] Client unknown_client not found locally. Inserting placeholder.",
-                   "[Sync] Invoice abcdefgh-123 not found locally. Inserting placeholder.",
-                   "[Sync] Client c-9 not found locally. Inserting placeholder.",
-                   "[Sync] User u-9 not found locally. Inserting placeholder.",
-                   "[Sync] Commercial rep-9 not found locally. Inserting placeholder."}},
+                  {"placeholder users unknown_user", "placeholder clients unknown_client",
+                   "placeholder invoices abcdefgh-123", "placeholder clients c-9", "placeholder users u-9",
+                   "placeholder commerciaux rep-9"}},
         MergeCase{
             "InvoiceWithUnknownDriverAndSourceThenItsLine",
             R"({"invoices":[{"id":"inv-2","user_id":"u1","client_id":"unknown_client","workspace_id":"ws-1",
@@ -223,11 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
             R"([{"id":"inv-2","invoice_number":"FAC-1","livreur_id":"drv-1","converted_from_id":"quote-1"},
                       {"id":"inv-3","invoice_number":"UNK-INV-INV-3","livreur_id":null,"converted_from_id":null},
                       {"id":"quote-1","invoice_number":"UNK-INV-QUOTE-1","livreur_id":null,"converted_from_id":null}])",
-            {"[Sync] User unknown_user not found locally. Inserting placeholder.",
-             "[Sync] Client unknown_client not found locally. Inserting placeholder.",
-             "[Sync] Invoice quote-1 not found locally. Inserting placeholder.",
-             "[Sync] Livreur drv-1 not found locally. Inserting placeholder.",
-             "[Sync] Invoice inv-3 not found locally. Inserting placeholder."}},
+            {"placeholder users unknown_user", "placeholder clients unknown_client",
+             "placeholder invoices quote-1", "placeholder livreurs drv-1", "placeholder invoices inv-3"}},
         MergeCase{"UsersKeepTheirPasswordAndTracking",
                   R"({"users":[{"id":"u1","name":"Renamed","email":"new@example.ma","created_at":"c",
                       "updated_at":"u","image":"pic","password":"x","is_dirty":1}]})",
@@ -251,10 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "description":"b","unit_price":1,"created_at":"t","updated_at":"t"}]})",
             "SELECT invoice_number FROM invoices ORDER BY id",
             R"([{"invoice_number":"UNK-INV-FAC-1700"},{"invoice_number":"UNK-INV-FAC-1700000000002"}])",
-            {"[Sync] User unknown_user not found locally. Inserting placeholder.",
-             "[Sync] Client unknown_client not found locally. Inserting placeholder.",
-             "[Sync] Invoice fac-1700000000001 not found locally. Inserting placeholder.",
-             "[Sync] Invoice fac-1700000000002 not found locally. Inserting placeholder."}}),
+            {"placeholder users unknown_user", "placeholder clients unknown_client",
+             "placeholder invoices fac-1700000000001", "placeholder invoices fac-1700000000002"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyncEngineTest, TheReceivedVersionOverwritesADirtyRowAndIsAlwaysLive) {
@@ -310,11 +300,7 @@ TEST_F(SyncEngineTest, ARowEditedWhileTheRequestIsInFlightKeepsTheEditOverTheRec
       {"id":"edited-sent","name":"Client edited-sent","phone":"typed","is_dirty":1},
       {"id":"sent","name":"Cloud","phone":"cloud","is_dirty":0}])"));
   EXPECT_EQ(notes,
-            (std::vector<std::string>{
-                "[Sync] Client edited-sent was changed here during this run; the local version is kept "
-                "and sent next time.",
-                "[Sync] Client edited-clean was changed here during this run; the local version is kept "
-                "and sent next time."}));
+            (std::vector<std::string>{"kept_local clients edited-sent", "kept_local clients edited-clean"}));
 }
 
 TEST_F(SyncEngineTest, ADeletedClientStillReferencedStaysHiddenIsNotSentAgainAndGoesWithItsDocuments) {
@@ -330,7 +316,7 @@ TEST_F(SyncEngineTest, ADeletedClientStillReferencedStaysHiddenIsNotSentAgainAnd
   EXPECT_EQ(watermark(), kStamp);
   EXPECT_EQ(rows("SELECT id, is_dirty FROM clients WHERE deleted_at IS NOT NULL"),
             Json::parse(R"([{"id":"c1","is_dirty":0}])"));
-  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes, std::vector<std::string>{"deletion_kept clients c1"});
 
   ASSERT_TRUE(sync(ok(Json::object())).ok());
   EXPECT_EQ(sent[1]["changes"]["clients"], Json::array());
@@ -340,18 +326,19 @@ TEST_F(SyncEngineTest, ADeletedClientStillReferencedStaysHiddenIsNotSentAgainAnd
   EXPECT_EQ(rows("SELECT id FROM clients UNION ALL SELECT id FROM invoices"), Json::array());
 }
 
-// Each case: the service's answer and the failure text; nothing is cleaned and the watermark stays.
+// Each case: the service's answer and the failure, coded for the page to word; nothing is cleaned and the
+// watermark stays.
 struct FailureCase {
   const char* name;
   HttpResult answer;
-  std::string error;
+  nlohmann::json failure;
 };
 
 class SyncFailureTest : public SyncEngineTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(SyncFailureTest, StopsBeforeStoringAnything) {
   add_client("c1");
-  EXPECT_EQ(store::testing::error_of(sync(GetParam().answer)), GetParam().error);
+  EXPECT_EQ(nlohmann::json::parse(store::testing::error_of(sync(GetParam().answer))), GetParam().failure);
   EXPECT_TRUE(watermark().is_null());
   EXPECT_EQ(rows("SELECT is_dirty FROM clients"), Json::parse(R"([{"is_dirty":1}])"));
   EXPECT_EQ(progress.back().first, 30);
@@ -362,29 +349,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"Unreachable",
                     {false, "Could not connect: Connection refused", 0, ""},
-                    "Failed to fetch from http://cloud.test/api/sync: Could not connect: Connection refused"},
+                    {{"code", "fetch_failed"},
+                     {"text", "Could not connect: Connection refused"},
+                     {"endpoint", "http://cloud.test/api/sync"}}},
         FailureCase{"ServerError",
                     {true, "", 500, "database is on fire"},
-                    "Sync server responded with error: database is on fire"},
+                    {{"code", "server_error"}, {"text", "database is on fire"}}},
         FailureCase{"LongErrorPageCutOnACharacter",
                     {true, "", 502, std::string(299, 'x') + "éé" + std::string(6 << 20, 'y')},
-                    "Sync server responded with error: " + std::string(299, 'x') + "é…"},
-        FailureCase{"Redirect",
-                    {true, "", 302, ""},
-                    "Sync server answered with a redirect (HTTP 302), which is not followed: check the cloud "
-                    "service address."},
+                    {{"code", "server_error"}, {"text", std::string(299, 'x') + "é…"}}},
+        FailureCase{"Redirect", {true, "", 302, ""}, {{"code", "redirect"}, {"text", ""}, {"status", 302}}},
         FailureCase{"NestedTooDeep",
                     {true, "", 200, std::string(70, '[') + std::string(70, ']')},
-                    "Sync server sent a reply nested deeper than 64 levels; nothing was stored."},
+                    {{"code", "reply_limits"}, {"text", "nested deeper than 64 levels"}}},
         FailureCase{"Forbidden",
                     {true, "", 403, R"({"error":"not a member"})"},
-                    R"(Sync server responded with error: {"error":"not a member"})"},
-        FailureCase{"Unauthorized", {true, "", 401, "{}"}, kSignInAgainText},
-        FailureCase{
-            "NotJson", {true, "", 200, "<html>"}, "Sync server sent a response that is not JSON: <html>"},
+                    {{"code", "server_error"}, {"text", R"({"error":"not a member"})"}}},
+        FailureCase{"Unauthorized", {true, "", 401, "{}"}, {{"code", "session_expired"}, {"text", ""}}},
+        FailureCase{"NotJson", {true, "", 200, "<html>"}, {{"code", "not_json"}, {"text", "<html>"}}},
         FailureCase{"NoServerChanges",
                     {true, "", 200, R"({"timestamp":"t"})"},
-                    "Sync server sent a response without timestamp or serverChanges"}),
+                    {{"code", "incomplete_reply"}, {"text", ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Rows that cannot be stored are set aside one by one, with their reason; everything else is stored and the

@@ -75,3 +75,29 @@ export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Prom
     (failure: unknown) => rejectWithText<T>(errorText(failure)),
   );
 }
+
+/**
+ * A failure the host names by a code rather than by a sentence, so that the page chooses the words:
+ * `code` says what happened, `text` is the technical detail underneath (the database's or the service's own
+ * message; may be empty), and other members carry what the code's sentence needs.
+ */
+export interface CodedFailure {
+  code: string;
+  text: string;
+  [detail: string]: unknown;
+}
+
+/** The coded failure a rejection carries (the host sends it as JSON text), or null for a plain text. */
+export function codedFailure(failure: unknown): CodedFailure | null {
+  const text = errorText(failure);
+  if (!text.startsWith('{')) return null;
+  try {
+    const value: unknown = JSON.parse(text);
+    if (typeof value !== 'object' || value === null) return null;
+    const { code, text: detail } = value as Record<string, unknown>;
+    if (typeof code !== 'string' || typeof detail !== 'string') return null;
+    return value as CodedFailure;
+  } catch {
+    return null;
+  }
+}

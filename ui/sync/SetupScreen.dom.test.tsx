@@ -37,7 +37,7 @@ function services(overrides: Partial<SetupServices> = {}) {
     seed: (result) => Promise.resolve(result.workspace?.id ?? ''),
     runSync: (workspaceId, onProgress) => {
       calls.synced.push(workspaceId);
-      onProgress('Sync Completed!', 100);
+      onProgress('done', 100);
       return Promise.resolve({ timestamp: '2026-05-01T10:00:00.000Z', renumbered: [], conflicts: 0 });
     },
     ...overrides,
@@ -121,6 +121,7 @@ describe('SetupScreen', () => {
     outcomes.push(SIGNED_IN);
     await wait(2_000);
     expect(state()).toBe('success');
+    expect(container.querySelector('.setup-progress-message')?.textContent).toBe('Sync Completed!');
     expect(container.querySelector('.setup-progress-percent')?.textContent).toBe('100%');
     expect(storage.getItem(SETTING_KEYS.setupCompleted)).toBe('true');
     expect(storage.getItem(SETTING_KEYS.activeWorkspaceId)).toBe('ws-1');

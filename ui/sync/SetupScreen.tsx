@@ -20,6 +20,7 @@ import {
 } from './cloud';
 import { holdRenumberings } from './renumbering';
 import { seedSignedInRows, setupFailureText } from './seeding';
+import { SYNC_TEXTS, type SyncPhase } from './texts';
 import './setup.css';
 
 export type SetupState = 'idle' | 'authorizing' | 'seeding' | 'syncing' | 'success';
@@ -45,7 +46,7 @@ const defaultServices: SetupServices = {
 };
 
 interface Progress {
-  message: string;
+  step: SyncPhase | null;
   percent: number;
 }
 
@@ -60,7 +61,7 @@ export function SetupScreen(props: {
   const approvedRef = useRef(false);
   const [state, setState] = useState<SetupState>('idle');
   const [error, setError] = useState<string | null>(null);
-  const [progress, setProgress] = useState<Progress>({ message: '', percent: 0 });
+  const [progress, setProgress] = useState<Progress>({ step: null, percent: 0 });
   // The address to show when no browser could be opened: the sign-in must never happen inside the app.
   const [manualUrl, setManualUrl] = useState<string | null>(null);
   const onCompleteRef = useRef(props.onComplete);
@@ -70,11 +71,9 @@ export function SetupScreen(props: {
     setState('seeding');
     try {
       const workspaceId = await services.seed(result);
-      setProgress({ message: 'Initializing connection...', percent: 0 });
+      setProgress({ step: 'start', percent: 0 });
       setState('syncing');
-      const outcome = await services.runSync(workspaceId, (message, percent) =>
-        setProgress({ message, percent }),
-      );
+      const outcome = await services.runSync(workspaceId, (step, percent) => setProgress({ step, percent }));
       // Told on the main layout: the reload below would take a notice shown now away within a second.
       holdRenumberings(outcome.renumbered);
       setState('success');
@@ -194,7 +193,9 @@ export function SetupScreen(props: {
             </p>
             <div class="setup-progress">
               <div class="setup-progress-text">
-                <span class="setup-progress-message">{progress.message}</span>
+                <span class="setup-progress-message">
+                  {progress.step === null ? '' : SYNC_TEXTS[settings.language].steps[progress.step]}
+                </span>
                 <span class="setup-progress-percent">{`${progress.percent}%`}</span>
               </div>
               <div

@@ -2,13 +2,14 @@
 // nothing here ever sees it: the page asks for a sign-in outcome, starts runs and hears their progress.
 
 import { listen } from '../data/events';
-import { invoke } from '../data/invoke';
+import { codedFailure, errorText, invoke } from '../data/invoke';
 import { LocalSettings } from '../data/settings';
+import { syncFailureText, syncNoteLine, type SyncNote, type SyncStep } from './texts';
 
-/** Raised by the host during a run: `{runId, percent, message}` for each step, `{runId, note}` for console lines. */
+/** Raised by the host during a run: `{runId, step, percent}` for each step, `{runId, note}` for console notes. */
 export const SYNC_PROGRESS_EVENT = 'zellivant://sync-progress';
 
-export type SyncProgress = (message: string, percent: number) => void;
+export type SyncProgress = (step: SyncStep, percent: number) => void;
 
 export interface SignedInUser {
   id: string;
@@ -45,9 +46,9 @@ export interface SignInResult {
 
 interface ProgressPayload {
   runId: string;
+  step?: SyncStep;
   percent?: number;
-  message?: string;
-  note?: string;
+  note?: SyncNote;
 }
 
 /** 32 random lower-case hexadecimal digits. */
@@ -95,7 +96,8 @@ let runCounter = 0;
 
 /**
  * Runs one synchronisation of `workspaceId` in the host; the service's timestamp also becomes the
- * workspace's local-setting watermark. Rejects with an Error carrying the failure's text.
+ * workspace's local-setting watermark. Rejects with an Error carrying the failure's sentence in the
+ * interface's language.
  */
 export async function runSync(
   workspaceId: string,
@@ -106,10 +108,11 @@ export async function runSync(
   const stopListening = await listen<ProgressPayload>(SYNC_PROGRESS_EVENT, ({ payload }) => {
     if (payload.runId !== runId) return;
     if (payload.note !== undefined) {
-      if (payload.note.startsWith('[Sync] Fetch failed:')) console.error(payload.note);
-      else console.info(payload.note);
-    } else if (onProgress && payload.message !== undefined && payload.percent !== undefined) {
-      onProgress(payload.message, payload.percent);
+      const { line, failure } = syncNoteLine(payload.note);
+      if (failure) console.error(line);
+      else console.info(line);
+    } else if (onProgress && payload.step !== undefined && payload.percent !== undefined) {
+      onProgress(payload.step, payload.percent);
     }
   });
   try {
@@ -117,7 +120,10 @@ export async function runSync(
     settings.setLastSyncedAt(workspaceId, outcome.timestamp);
     return outcome;
   } catch (failure) {
-    throw new Error(typeof failure === 'string' ? failure : String(failure), { cause: failure });
+    const coded = codedFailure(failure);
+    throw new Error(coded ? syncFailureText(settings.language, coded) : errorText(failure), {
+      cause: failure,
+    });
   } finally {
     void stopListening().catch(() => undefined);
   }
