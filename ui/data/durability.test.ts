@@ -1,7 +1,8 @@
 // The host killed with SIGKILL at random moments while documents are saved, edited and converted and
 // synchronisation runs go on, against one real database file and the local cloud service. After every
 // kill the next start opens the file without help, it passes SQLite's integrity check, every save the
-// host acknowledged is there whole and no document is there in part.
+// host acknowledged is there whole and no document is there in part. Every few rounds the saves pause
+// until a run finishes, so that runs are seen to keep completing and to leave nothing unsent behind.
 //
 // `make test` runs a short series; `make soak` sets ZELLIVANT_KILLS for the long one.
 
@@ -25,6 +26,8 @@ import { resetSharedHandle, select } from './sql';
 const KILLS = Number(process.env.ZELLIVANT_KILLS ?? 12);
 /** The longest a workload runs before its process is killed. */
 const LONGEST_RUN_MS = 1_500;
+/** One round in this many lets a run finish with the saves paused before the kill. */
+const QUIET_EVERY = 4;
 const MARK = 'durability';
 
 /** What a document of ours may look like after a kill: its line count and subtotal, or absent (null). */
@@ -56,13 +59,17 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
     return harness;
   }
 
-  const sync = (runId: string) => invoke<{ timestamp: string }>('cloud_sync', { workspaceId, runId });
+  const sync = (runId: string) =>
+    invoke<{ timestamp: string; conflicts: number }>('cloud_sync', { workspaceId, runId });
 
   beforeAll(async () => {
-    // Every kill fails the calls then in flight, which the data layer logs; anything else still shows.
+    // Every kill fails the calls then in flight, and the rollback a failed transaction then tries, which
+    // the data layer logs; anything else still shows.
     const log = console.error.bind(console);
+    const killed = ['bridge harness exited', 'host bridge unavailable'];
     vi.spyOn(console, 'error').mockImplementation((...args: unknown[]) => {
-      if (!args.map(String).join(' ').includes('bridge harness exited')) log(...args);
+      const text = args.map(String).join(' ');
+      if (!killed.some((sign) => text.includes(sign))) log(...args);
     });
     cloud = await CloudService.start();
     scratch = await mkdtemp(path.join(tmpdir(), 'zellivant-durability-'));
@@ -109,6 +116,15 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
     );
   }
 
+  /** Rows a run would still send: changed or deleted here and not taken by the service yet. */
+  async function unsent(): Promise<number> {
+    const waiting = (table: string) =>
+      `(SELECT count(*) FROM ${table} WHERE is_dirty = 1 OR (deleted_at IS NOT NULL AND last_synced_at IS NULL))`;
+    const tables = ['clients', 'products', 'invoices', 'line_items', 'payments'];
+    const [row] = await select<{ count: number }>(`SELECT ${tables.map(waiting).join(' + ')} AS count`);
+    return row?.count ?? -1;
+  }
+
   function draft(type: DocumentTypeCode, number: string): DocumentDraft {
     const count = 1 + random(5);
     const lines = Array.from({ length: count }, () => {
@@ -147,6 +163,8 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
       const quotes: string[] = [];
       let counter = 0;
       let syncs = 0;
+      /** How long each run took that was let finish, in milliseconds. */
+      const quietRuns: number[] = [];
       let acknowledged = 0;
 
       for (let kill = 1; kill <= KILLS; kill++) {
@@ -168,65 +186,93 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
           allowed.set(id, [found]);
         }
 
-        let killed = false;
-        const saves = (async () => {
-          while (!killed) {
-            const step = random(10);
-            const number = `K${kill}-${++counter}`;
-            if (step < 5 || allowed.size === 0) {
-              const type = (['FACTURE', 'DEVIS', 'BON_LIVRAISON', 'PROFORMA'] as const)[random(4)]!;
-              const made = draft(type, number);
-              const saved = await saveDocument(made, null).catch(() => ({
-                ok: false,
-                documentId: undefined,
-              }));
-              if (!saved.ok || saved.documentId === undefined) continue;
-              allowed.set(saved.documentId, [{ lines: made.lines.length, subtotal: subtotalOf(made) }]);
-              if (type === 'DEVIS') quotes.push(saved.documentId);
-              acknowledged++;
-            } else if (step < 8) {
-              const ids = [...allowed.keys()];
-              const id = ids[random(ids.length)]!;
-              const [row] = await select<{ type: DocumentTypeCode }>(
-                'SELECT document_type AS type FROM invoices WHERE id = $1',
-                [id],
-              ).catch(() => []);
-              if (row === undefined) continue;
-              const made = draft(row.type, number);
-              const next = { lines: made.lines.length, subtotal: subtotalOf(made) };
-              allowed.set(id, [...allowed.get(id)!, next]);
-              const saved = await saveDocument(made, id).catch(() => ({ ok: false }));
-              if (!saved.ok) continue;
-              allowed.set(id, [next]);
-              acknowledged++;
-            } else if (quotes.length > 0) {
-              const source = quotes.splice(random(quotes.length), 1)[0]!;
-              const sourceShape = allowed.get(source)?.at(-1);
-              const derived = await deriveDocument(
-                source,
-                quoteConversion('FACTURE', 'Facture'),
-                number,
-              ).catch(() => null);
-              if (derived === null || sourceShape === undefined || sourceShape === null) continue;
-              allowed.set(derived, [sourceShape]);
-              acknowledged++;
+        // Saves, edits, conversions and runs until `stop` is called; stop ends them and waits.
+        const busy = () => {
+          let stopped = false;
+          const saves = (async () => {
+            while (!stopped) {
+              const step = random(10);
+              const number = `K${kill}-${++counter}`;
+              if (step < 5 || allowed.size === 0) {
+                const type = (['FACTURE', 'DEVIS', 'BON_LIVRAISON', 'PROFORMA'] as const)[random(4)]!;
+                const made = draft(type, number);
+                const saved = await saveDocument(made, null).catch(() => ({
+                  ok: false,
+                  documentId: undefined,
+                }));
+                if (!saved.ok || saved.documentId === undefined) continue;
+                allowed.set(saved.documentId, [{ lines: made.lines.length, subtotal: subtotalOf(made) }]);
+                if (type === 'DEVIS') quotes.push(saved.documentId);
+                acknowledged++;
+              } else if (step < 8) {
+                const ids = [...allowed.keys()];
+                const id = ids[random(ids.length)]!;
+                const [row] = await select<{ type: DocumentTypeCode }>(
+                  'SELECT document_type AS type FROM invoices WHERE id = $1',
+                  [id],
+                ).catch(() => []);
+                if (row === undefined) continue;
+                const made = draft(row.type, number);
+                const next = { lines: made.lines.length, subtotal: subtotalOf(made) };
+                allowed.set(id, [...allowed.get(id)!, next]);
+                const saved = await saveDocument(made, id).catch(() => ({ ok: false }));
+                if (!saved.ok) continue;
+                allowed.set(id, [next]);
+                acknowledged++;
+              } else if (quotes.length > 0) {
+                const source = quotes.splice(random(quotes.length), 1)[0]!;
+                const sourceShape = allowed.get(source)?.at(-1);
+                const derived = await deriveDocument(
+                  source,
+                  quoteConversion('FACTURE', 'Facture'),
+                  number,
+                ).catch(() => null);
+                if (derived === null || sourceShape === undefined || sourceShape === null) continue;
+                allowed.set(derived, [sourceShape]);
+                acknowledged++;
+              }
             }
-          }
-        })();
-        const runs = (async () => {
-          while (!killed) {
-            await sync(`run-${kill}`)
-              .then(() => syncs++)
-              .catch(() => undefined);
-          }
-        })();
-        await new Promise((resolve) => setTimeout(resolve, random(LONGEST_RUN_MS)));
-        killed = true;
-        await harness!.crash();
-        harness = null;
-        await Promise.all([saves, runs]);
-        if (kill % 50 === 0)
-          console.info(`${kill} kills: ${acknowledged} acknowledged writes, ${syncs} runs`);
+          })();
+          const runs = (async () => {
+            while (!stopped) {
+              await sync(`run-${kill}`)
+                .then(() => syncs++)
+                .catch(() => undefined);
+            }
+          })();
+          return async (settle: () => Promise<void>) => {
+            stopped = true;
+            await settle();
+            await Promise.all([saves, runs]);
+          };
+        };
+        const pause = () => new Promise((resolve) => setTimeout(resolve, random(LONGEST_RUN_MS)));
+
+        if (kill % QUIET_EVERY === 0) {
+          // The saves pause; the run under way ends, and the next one must complete and send everything.
+          const stop = busy();
+          await pause();
+          await stop(async () => undefined);
+          const started = Date.now();
+          const outcome = await sync(`quiet-${kill}`);
+          quietRuns.push(Date.now() - started);
+          syncs++;
+          expect(outcome.conflicts, `conflicts after the run of round ${kill}`).toBe(0);
+          expect(await unsent(), `rows left unsent by the run of round ${kill}`).toBe(0);
+        }
+        const stop = busy();
+        await pause();
+        await stop(async () => {
+          await harness!.crash();
+          harness = null;
+        });
+        if (kill % 50 === 0) {
+          const recent = quietRuns.slice(-Math.floor(50 / QUIET_EVERY));
+          console.info(
+            `${kill} kills: ${acknowledged} acknowledged writes, ${syncs} runs; quiet runs took ` +
+              `${Math.min(...recent)}–${Math.max(...recent)} ms`,
+          );
+        }
       }
 
       // A last start, and the file still works for saves and runs.
@@ -235,8 +281,10 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
       expect(integrity?.integrity_check).toBe('ok');
       expect((await saveDocument(draft('FACTURE', 'K-final'), null)).ok).toBe(true);
       expect(typeof (await sync('final')).timestamp).toBe('string');
+      const slowest = Math.max(0, ...quietRuns);
       console.info(
-        `${KILLS} kills: ${acknowledged} acknowledged writes, ${syncs} completed synchronisation runs`,
+        `${KILLS} kills: ${acknowledged} acknowledged writes, ${syncs} completed synchronisation runs ` +
+          `(${quietRuns.length} let finish, the slowest in ${slowest} ms)`,
       );
       await harness!.stop();
       harness = null;
