@@ -252,7 +252,7 @@ describe.skipIf(!harnessAvailable())('the host killed at random moments', () => 
           // The saves pause; the run under way ends, and the next one must complete and send everything.
           const stop = busy();
           await pause();
-          await stop(async () => undefined);
+          await stop(() => Promise.resolve());
           const started = Date.now();
           const outcome = await sync(`quiet-${kill}`);
           quietRuns.push(Date.now() - started);
