@@ -90,9 +90,9 @@ describe.skipIf(!harnessAvailable())('statement of account on the database', () 
       `INSERT INTO users (id, name, email, created_at, updated_at) VALUES ('u-1', 'U', 'u@x.ma', datetime('now'), datetime('now'))`,
     );
     await execute(
-      `INSERT INTO clients (id, user_id, workspace_id, name, created_at, updated_at) VALUES
-         ('c-a', 'u-1', 'ws-1', 'Épicerie Al Baraka', datetime('now'), datetime('now')),
-         ('c-b', 'u-1', 'ws-1', 'Anfa Distribution', datetime('now'), datetime('now'))`,
+      `INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at) VALUES
+         ('c-a', 'u-1', 'ws-1', 'Épicerie Al Baraka', 'a@x.ma', datetime('now'), datetime('now')),
+         ('c-b', 'u-1', 'ws-1', 'Anfa Distribution', 'b@x.ma', datetime('now'), datetime('now'))`,
     );
     const documents: Doc[] = [
       { id: 'fac-1', issue: '2026-08-20', due: '2026-08-31', totals: [1000, 200] },
