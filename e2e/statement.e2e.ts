@@ -134,7 +134,8 @@ describe('a client statement of account', () => {
       'Atlas Négoce',
       'ICE: 001122334455667',
       'FAC-2026-0002',
-      'Avoir sur facture FAC-2026-0002',
+      'AV-2026-0001',
+      'Avoir sur facture',
       '1180.00 MAD',
     ]) {
       expect(text).toContain(expected);

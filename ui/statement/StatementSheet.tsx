@@ -42,16 +42,23 @@ function money(centimes: Centimes): string {
   return formatMoney(centimes, { figure: 'plain', currency: 'after' });
 }
 
-function labelOf(entry: StatementEntry, texts: StatementTexts): string {
+/** An entry's words; an invoice's number in them is kept whole on one line. */
+function labelOf(entry: StatementEntry, texts: StatementTexts): JSX.Element | string {
+  const related = (words: string) => (
+    <>
+      {`${words} `}
+      <span class="statement-number">{entry.relatedNumber}</span>
+    </>
+  );
   switch (entry.kind) {
     case 'invoice':
       return texts.invoice;
     case 'creditNote':
-      return entry.relatedNumber === '' ? texts.creditNote : texts.creditNoteOn(entry.relatedNumber);
+      return entry.relatedNumber === '' ? texts.creditNote : related(texts.creditNoteOn);
     case 'payment':
       return entry.relatedNumber === ''
         ? texts.payment(entry.method)
-        : texts.paymentFor(entry.method, entry.relatedNumber);
+        : related(`${texts.payment(entry.method)} ${texts.paymentFor}`);
     case 'settlement':
       return texts.settlement;
   }

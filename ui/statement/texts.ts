@@ -40,9 +40,11 @@ export interface StatementTexts {
   closingRow: (day: string) => string;
   invoice: string;
   creditNote: string;
-  creditNoteOn: (invoice: string) => string;
+  /** Followed by the invoice's number. */
+  creditNoteOn: string;
   payment: (method: string) => string;
-  paymentFor: (method: string, invoice: string) => string;
+  /** Between a payment's words and the number of the invoice it paid. */
+  paymentFor: string;
   settlement: string;
   noMovement: string;
   ageingTitle: string;
@@ -101,9 +103,9 @@ export const STATEMENT_TEXTS: Record<Language, StatementTexts> = {
     closingRow: (day) => `Solde de clôture au ${day}`,
     invoice: 'Facture',
     creditNote: 'Avoir',
-    creditNoteOn: (invoice) => `Avoir sur facture ${invoice}`,
+    creditNoteOn: 'Avoir sur facture',
     payment: (method) => FR_METHODS[method] ?? 'Règlement reçu',
-    paymentFor: (method, invoice) => `${FR_METHODS[method] ?? 'Règlement reçu'} — facture ${invoice}`,
+    paymentFor: '— facture',
     settlement: 'Règlement de la facture',
     noMovement: 'Aucun mouvement sur la période.',
     ageingTitle: 'Balance âgée au',
@@ -154,9 +156,9 @@ export const STATEMENT_TEXTS: Record<Language, StatementTexts> = {
     closingRow: (day) => `Closing balance at ${day}`,
     invoice: 'Invoice',
     creditNote: 'Credit note',
-    creditNoteOn: (invoice) => `Credit note on invoice ${invoice}`,
+    creditNoteOn: 'Credit note on invoice',
     payment: (method) => EN_METHODS[method] ?? 'Payment received',
-    paymentFor: (method, invoice) => `${EN_METHODS[method] ?? 'Payment received'} — invoice ${invoice}`,
+    paymentFor: '— invoice',
     settlement: 'Invoice settled',
     noMovement: 'No movement in this period.',
     ageingTitle: 'Aged balance at',
