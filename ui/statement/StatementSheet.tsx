@@ -100,7 +100,7 @@ export function StatementSheet({
           <div>
             <h2 class="sheet-heading">{texts.client}</h2>
             <p class="sheet-party-name">{client.name || texts.unknownClient}</p>
-            {client.address && <p>{`${client.address} ${client.city}`.trim()}</p>}
+            {(client.address || client.city) && <p>{`${client.address} ${client.city}`.trim()}</p>}
             {client.email && <p>{client.email}</p>}
             {client.phone && <p>{`${texts.phone}: ${client.phone}`}</p>}
             {client.ice && <p>{`ICE: ${client.ice}`}</p>}
@@ -108,10 +108,6 @@ export function StatementSheet({
               <div>
                 <dt>{texts.statementDate}</dt>
                 <dd>{today}</dd>
-              </div>
-              <div>
-                <dt>{texts.agedAt}</dt>
-                <dd>{statement.asOf}</dd>
               </div>
             </dl>
           </div>

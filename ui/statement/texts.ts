@@ -20,7 +20,6 @@ export interface StatementTexts {
   unknownClient: string;
   phone: string;
   statementDate: string;
-  agedAt: string;
   opening: string;
   debits: string;
   credits: string;
@@ -83,7 +82,6 @@ export const STATEMENT_TEXTS: Record<Language, StatementTexts> = {
     unknownClient: 'Client Inconnu',
     phone: 'Tél',
     statementDate: 'Date du relevé',
-    agedAt: 'Échéances arrêtées au',
     opening: "Solde d'ouverture",
     debits: 'Débit de la période',
     credits: 'Crédit de la période',
@@ -103,9 +101,9 @@ export const STATEMENT_TEXTS: Record<Language, StatementTexts> = {
     closingRow: (day) => `Solde de clôture au ${day}`,
     invoice: 'Facture',
     creditNote: 'Avoir',
-    creditNoteOn: 'Avoir sur facture',
+    creditNoteOn: 'Avoir sur',
     payment: (method) => FR_METHODS[method] ?? 'Règlement reçu',
-    paymentFor: '— facture',
+    paymentFor: '—',
     settlement: 'Règlement de la facture',
     noMovement: 'Aucun mouvement sur la période.',
     ageingTitle: 'Balance âgée au',
@@ -136,7 +134,6 @@ export const STATEMENT_TEXTS: Record<Language, StatementTexts> = {
     unknownClient: 'Unknown Client',
     phone: 'Phone',
     statementDate: 'Statement date',
-    agedAt: 'Aged at',
     opening: 'Opening balance',
     debits: 'Debits in period',
     credits: 'Credits in period',
@@ -156,9 +153,9 @@ export const STATEMENT_TEXTS: Record<Language, StatementTexts> = {
     closingRow: (day) => `Closing balance at ${day}`,
     invoice: 'Invoice',
     creditNote: 'Credit note',
-    creditNoteOn: 'Credit note on invoice',
+    creditNoteOn: 'Credit note on',
     payment: (method) => EN_METHODS[method] ?? 'Payment received',
-    paymentFor: '— invoice',
+    paymentFor: '—',
     settlement: 'Invoice settled',
     noMovement: 'No movement in this period.',
     ageingTitle: 'Aged balance at',
