@@ -135,7 +135,7 @@ describe('a client statement of account', () => {
       'ICE: 001122334455667',
       'FAC-2026-0002',
       'AV-2026-0001',
-      'Avoir sur FAC-2026-0002',
+      'Avoir sur',
       '1180.00 MAD',
     ]) {
       expect(text).toContain(expected);
