@@ -290,6 +290,42 @@ const STATEMENTS: [string, unknown[]][] = [
   // Documents: invoices of the last weeks in each status, a typed and a derived credit note; the sales
   // chain: quotes (one converted into a delivery note), pro forma invoices, delivery notes.
   ...DOCUMENTS.flatMap((document) => documentStatements(document, OWNER)),
+  // Hanout Souss's account for its statement: an invoice of the summer partly paid by cheque, one marked paid
+  // in cash, a bill collected on FAC-2026-0003 and a credit note derived from it.
+  [
+    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
+       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, original_invoice_id,
+       is_dirty, created_at, updated_at)
+     VALUES ('inv-s9', $1, 'cl-4', $2, 'FACTURE', 'FAC-2026-0009', 'Wholesale Offline Sale', 'Offline Sale', '2026-08-28',
+               '2026-09-12', 4260.0, 852.0, 5112.0, 'MAD', 'SENT', 'PENDING', '', NULL, 0, '2026-08-28 09:10:00',
+               '2026-08-30 15:00:00'),
+            ('inv-s10', $1, 'cl-4', $2, 'FACTURE', 'FAC-2026-0010', 'Wholesale Offline Sale', 'Offline Sale', '2026-10-06',
+               '2026-10-20', 1975.0, 395.0, 2370.0, 'MAD', 'PAID', 'PENDING', '', NULL, 0, '2026-10-06 10:30:00',
+               '2026-10-28 11:20:00'),
+            ('av-s3', $1, 'cl-4', $2, 'AVOIR', 'AV-2026-0003', 'Credit Note for Invoice FAC-2026-0003',
+               'Credit note generated from Invoice FAC-2026-0003', '2026-11-28', '2026-12-12', -330.0, 0.0, -330.0, 'MAD',
+               'DRAFT', 'PENDING', 'Sacs de farine livrés percés.', 'inv-s3', 0, '2026-11-28 16:00:00',
+               '2026-11-28 16:00:00')`,
+    [USER_ID, WORKSPACE_ID],
+  ],
+  [
+    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
+     VALUES ('inv-s9-l0', 'inv-s9', 'Huile de table 5 L', 40, 89.5, 3580.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now')),
+            ('inv-s9-l1', 'inv-s9', 'Thé vert Gunpowder 500 g', 20, 34, 680.0, '6118000110234', 'boîte', 0.2, datetime('now'), datetime('now')),
+            ('inv-s10-l0', 'inv-s10', 'Eau minérale 1,5 L (pack de 6)', 50, 21.6, 1080.0, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now')),
+            ('inv-s10-l1', 'inv-s10', 'Huile de table 5 L', 10, 89.5, 895.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now')),
+            ('av-s3-l0', 'av-s3', 'Farine de blé tendre 25 kg', 2, -165, -330.0, '6111250400918', 'sac', 0, datetime('now'), datetime('now'))`,
+    [],
+  ],
+  [
+    `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number,
+       bank_name, drawer_name, due_date, deposit_status, created_at, updated_at)
+     VALUES ('pay-s9', 'inv-s9', 'cl-4', $1, $2, 3000, 'CHECK', 'PENDING', '3310457', 'Banque Populaire', 'Hanout Souss',
+               '2026-09-20', 'ENCAISSE', '2026-09-01 09:00:00', '2026-09-24 10:15:00'),
+            ('pay-s10', 'inv-s3', 'cl-4', $1, $2, 1200, 'TRAITE', 'PENDING', 'LC-220402', 'CIH Bank', 'Hanout Souss',
+               '2026-12-05', 'ENCAISSE', '2026-11-20 09:00:00', '2026-12-10 11:00:00')`,
+    [USER_ID, WORKSPACE_ID],
+  ],
   [
     `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number, bank_name,
        drawer_name, due_date, created_at, updated_at)

@@ -69,6 +69,19 @@ function documentMenu(sectionId: string, number: string, index: number | null): 
   };
 }
 
+/** Opens client `id`'s statement of account from its row menu, on this quarter. */
+function clientStatement(id: string): Scene['reach'] {
+  return async (app) => {
+    await section('Clients')(app);
+    await click(app, `[data-client-id="${id}"] .rowmenu-button`);
+    // View, edit, statement of account, delete.
+    const items = await app.driver.findElements(By.css('[role="menuitem"]'));
+    await items[2]?.click();
+    await app.driver.wait(until.elementLocated(By.css('.statement-sheet')), 5_000);
+    await click(app, '[data-part="statement-period"] [data-period="thisQuarter"]');
+  };
+}
+
 /** Scrolls the dashboard's maturity calendar into view, after `then` (a bucket pressed, a menu opened). */
 function calendar(then?: (app: App) => Promise<void>): Scene['reach'] {
   return async (app) => {
@@ -109,6 +122,17 @@ const SCENES: Scene[] = [
     reach: async (app) => {
       await section('Clients')(app);
       await click(app, '.ui-header .widget-button-primary');
+    },
+  },
+  { name: 'client-statement', reach: clientStatement('cl-4') },
+  {
+    name: 'client-statement-ageing',
+    reach: async (app) => {
+      await clientStatement('cl-4')(app);
+      await app.driver.executeScript(
+        "const body = document.querySelector('.sheet-preview-body'); body.scrollTop = body.scrollHeight",
+      );
+      await settle();
     },
   },
   {

@@ -6,7 +6,7 @@ import './reports.css';
 
 import { FileDown, FileSpreadsheet, Loader2 } from 'lucide-preact';
 import type { JSX } from 'preact';
-import { useEffect, useId, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 
 import { type Centimes, formatMoney } from '../common/money';
 import { rowsTable } from '../common/ListScreenFrame';
@@ -15,12 +15,11 @@ import { errorText } from '../data/invoke';
 import type { Language } from '../data/settings';
 import { useLanguage } from '../i18n/language';
 import type { SectionInputs } from '../shell/SectionOutlet';
-import { DatePicker } from '../widgets/DatePicker';
 import { toast } from '../widgets/toast';
 import { toCsv } from './csv';
 import { chooseExportFile, type ExportFormat, writeExport } from './exportFile';
 import { figuresAt, type Journal, type JournalEntry } from './journal';
-import { PERIOD_CHOICES, type Period, type PeriodChoice, periodOf } from './period';
+import { PeriodPicker, usePeriod } from './PeriodPicker';
 import { loadJournal } from './queries';
 import { journalTables, rateText } from './tables';
 import { REPORTS_TEXTS } from './texts';
@@ -45,17 +44,14 @@ function amount(centimes: Centimes, lang: Language): string {
 export function ReportsSection(inputs: SectionInputs): JSX.Element {
   const { lang } = useLanguage();
   const texts = REPORTS_TEXTS[lang];
-  const baseId = useId();
-  const [choice, setChoice] = useState<PeriodChoice>('thisMonth');
-  const [range, setRange] = useState<Period>(() => periodOf('thisMonth'));
+  const periodState = usePeriod('thisMonth');
+  const { period } = periodState;
   const [journal, setJournal] = useState<Journal>(EMPTY_JOURNAL);
   const [loading, setLoading] = useState(true);
   const [exporting, setExporting] = useState(false);
   /** The name of the file being written, while the host writes it. */
   const [writing, setWriting] = useState<string | null>(null);
   const latest = useRef(0);
-
-  const period = useMemo(() => periodOf(choice, new Date(), range), [choice, range]);
 
   useEffect(() => {
     const request = ++latest.current;
@@ -73,12 +69,6 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
       });
     // The texts only word a failure; a language change does not read again.
   }, [inputs.workspaceId, period.from, period.to]);
-
-  const choose = (next: PeriodChoice) => {
-    // A chosen range starts from the period shown, which the user then narrows or widens.
-    if (next === 'range') setRange(period);
-    setChoice(next);
-  };
 
   const exportAs = async (format: ExportFormat) => {
     setExporting(true);
@@ -148,35 +138,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
       </div>
 
       <div class="ui-toolbar reports-toolbar">
-        <div class="reports-periods" role="radiogroup" aria-label={texts.title}>
-          {PERIOD_CHOICES.map((option) => (
-            <button
-              key={option}
-              type="button"
-              role="radio"
-              class="reports-period"
-              aria-checked={choice === option ? 'true' : 'false'}
-              data-period={option}
-              onClick={() => choose(option)}
-            >
-              {texts.periods[option]}
-            </button>
-          ))}
-        </div>
-        {choice === 'range' ? (
-          <div class="reports-range">
-            <label for={`${baseId}-from`}>{texts.from}</label>
-            <DatePicker
-              id={`${baseId}-from`}
-              value={range.from}
-              onChange={(from) => setRange({ ...range, from })}
-            />
-            <label for={`${baseId}-to`}>{texts.to}</label>
-            <DatePicker id={`${baseId}-to`} value={range.to} onChange={(to) => setRange({ ...range, to })} />
-          </div>
-        ) : (
-          <span class="reports-period-days" data-field="period">{`${period.from} → ${period.to}`}</span>
-        )}
+        <PeriodPicker state={periodState} label={texts.title} lang={lang} />
         <span class="ui-count" data-field="count">
           {loading ? texts.loading : texts.documentCount(journal.entries.length)}
         </span>

@@ -77,6 +77,15 @@ function sumFigures(rates: readonly RateFigures[]): Figures {
   return { base, vat, total: base + vat };
 }
 
+/**
+ * Whether a credit note was stored with positive figures (typed in the form) rather than negative ones
+ * (derived from an invoice), and so must be turned round to reduce what the client owes or what was sold.
+ * Judged on the amount before tax, and on the VAT when that is nil.
+ */
+export function creditNoteStoredPositive(net: { base: Centimes; vat: Centimes }): boolean {
+  return net.base > 0 || (net.base === 0 && net.vat > 0);
+}
+
 /** One document's figures from its bases per rate. */
 export function entryFigures(type: JournalDocumentType, bases: readonly RateBase[]): RateFigures[] {
   const byRate = new Map<number, Centimes>();
@@ -84,8 +93,7 @@ export function entryFigures(type: JournalDocumentType, bases: readonly RateBase
   let rates = [...byRate.entries()]
     .sort(([a], [b]) => a - b)
     .map(([key, base]) => ({ rate: rateOfKey(key), base, vat: multiply(base, rateOfKey(key)) }));
-  const net = sumFigures(rates);
-  if (type === 'AVOIR' && (net.base > 0 || (net.base === 0 && net.vat > 0))) {
+  if (type === 'AVOIR' && creditNoteStoredPositive(sumFigures(rates))) {
     rates = rates.map((figures) => ({ rate: figures.rate, base: -figures.base, vat: -figures.vat }));
   }
   return rates;

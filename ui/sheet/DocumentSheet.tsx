@@ -11,7 +11,8 @@ import type { Language } from '../data/settings';
 import type { StoredLine } from '../documents/model';
 import type { DocumentRow } from '../documents/queries';
 import { ratePercent } from '../common/format';
-import { contactLine, identifiersLine, sheetAmount, unitWord, vatRows } from './sheetText';
+import { IssuerParty, SheetFooter, SheetLogo } from './SheetParts';
+import { sheetAmount, unitWord, vatRows } from './sheetText';
 import type { SheetVariant } from './variants';
 
 export interface DocumentSheetProps {
@@ -33,9 +34,6 @@ export function DocumentSheet({
   const l = (texts: Record<Language, string>) => texts[lang];
   const companyName = identity.name || (en ? 'Your Company' : 'Votre Entreprise');
   const badge = variant.badge(doc.status, lang);
-  const initial = (identity.name.trim()[0] ?? 'Z').toUpperCase();
-  const identifiers = identifiersLine(identity);
-  const contacts = contactLine(identity, lang);
   const vat = vatRows(lines, doc.taxAmount);
 
   return (
@@ -50,26 +48,18 @@ export function DocumentSheet({
             )}
           </div>
           <div class="sheet-brand">
-            {identity.avatar ? (
-              <img class="sheet-logo" src={identity.avatar} alt={companyName} />
-            ) : (
-              <span class="sheet-logo sheet-logo-letter" aria-hidden="true">
-                {initial}
-              </span>
-            )}
+            <SheetLogo identity={identity} companyName={companyName} />
             <span class={`sheet-badge${badge.paid ? ' is-paid' : ''}`}>{badge.text}</span>
           </div>
         </header>
 
         <section class="sheet-parties">
-          <div>
-            <h2 class="sheet-heading">{en ? 'Issuer' : 'Émetteur'}</h2>
-            <p class="sheet-party-name">{companyName}</p>
-            {identity.address && <p>{identity.address}</p>}
-            {identity.email && <p>{identity.email}</p>}
-            {identity.phone && <p>{`${en ? 'Phone' : 'Tél'}: ${identity.phone}`}</p>}
-            {identity.ice && <p>{`ICE: ${identity.ice}`}</p>}
-          </div>
+          <IssuerParty
+            identity={identity}
+            companyName={companyName}
+            heading={en ? 'Issuer' : 'Émetteur'}
+            phoneLabel={en ? 'Phone' : 'Tél'}
+          />
           <div>
             <h2 class="sheet-heading">{l(variant.recipientHeading)}</h2>
             <p class="sheet-party-name">{doc.clientName || (en ? 'Unknown Client' : 'Client Inconnu')}</p>
@@ -173,12 +163,7 @@ export function DocumentSheet({
           </div>
         </div>
 
-        <footer class="sheet-footer">
-          <p class="sheet-footer-name">{companyName}</p>
-          {(identity.address || identity.city) && <p>{`${identity.address} ${identity.city}`.trim()}</p>}
-          {identifiers && <p>{identifiers}</p>}
-          {contacts && <p>{contacts}</p>}
-        </footer>
+        <SheetFooter identity={identity} companyName={companyName} lang={lang} />
       </div>
     </article>
   );

@@ -14,7 +14,8 @@ import { toast } from '../widgets/toast';
 
 export interface SheetPreviewProps {
   title: string;
-  number: string;
+  /** The document's number, shown after the title; none for a sheet that is not one document. */
+  number?: string;
   printLabel: string;
   closeLabel: string;
   onClose: () => void;
@@ -38,7 +39,8 @@ export function SheetPreview(props: SheetPreviewProps): JSX.Element {
       >
         <header class="sheet-preview-bar">
           <h2 id={titleId} class="sheet-preview-title">
-            {props.title} <span class="sheet-preview-number">#{props.number}</span>
+            {props.title}
+            {props.number !== undefined && <span class="sheet-preview-number"> #{props.number}</span>}
           </h2>
           <div class="sheet-preview-tools">
             <button

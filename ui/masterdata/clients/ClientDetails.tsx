@@ -1,21 +1,23 @@
 // The details panel of one client: identity, contact, compliance and billing address. It shows no
-// documents or balance.
+// documents or balance; its statement of account opens from here.
 
 import { useLanguage } from '../../i18n/language';
 import { initialOf } from '../../widgets/initial';
 import { SidePanel } from '../../widgets/SidePanel';
 import { NOT_AVAILABLE } from '../../common/format';
+import { STATEMENT_TEXTS } from '../../statement/texts';
 import type { ClientEntry } from './queries';
 import { ClientStatusBadge } from './StatusBadge';
 
 export interface ClientDetailsProps {
   client: ClientEntry | null;
   onEdit: (client: ClientEntry) => void;
+  onStatement: (client: ClientEntry) => void;
   onClose: () => void;
 }
 
-export function ClientDetails({ client, onEdit, onClose }: ClientDetailsProps) {
-  const { t } = useLanguage();
+export function ClientDetails({ client, onEdit, onStatement, onClose }: ClientDetailsProps) {
+  const { lang, t } = useLanguage();
   return (
     <SidePanel open={client !== null} title={t.viewDetails} onClose={onClose} closeLabel={t.closeLabel}>
       {client && (
@@ -63,6 +65,14 @@ export function ClientDetails({ client, onEdit, onClose }: ClientDetailsProps) {
           <div class="ui-form-actions">
             <button type="button" class="widget-button widget-button-primary" onClick={() => onEdit(client)}>
               {t.editClientProfile}
+            </button>
+            <button
+              type="button"
+              class="widget-button"
+              data-action="client-statement"
+              onClick={() => onStatement(client)}
+            >
+              {STATEMENT_TEXTS[lang].open}
             </button>
             <button type="button" class="widget-button" onClick={onClose}>
               {t.closeLabel}

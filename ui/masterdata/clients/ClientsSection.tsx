@@ -6,6 +6,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { currentWorkspaceId } from '../../data/attribution';
 import { useLanguage } from '../../i18n/language';
 import type { SectionInputs } from '../../shell/SectionOutlet';
+import { StatementPreview } from '../../statement/StatementPreview';
+import { STATEMENT_TEXTS } from '../../statement/texts';
 import { RowActionsMenu } from '../../widgets/RowActionsMenu';
 import { saveFailureText } from '../../common/saveFailure';
 import { NOT_AVAILABLE } from '../../common/format';
@@ -33,7 +35,7 @@ import { CLIENT_TEXTS } from './texts';
 
 const CLIENT_SOURCE: WindowedSource<ClientEntry> = { count: countClients, page: clientsPage };
 
-export function ClientsSection(_inputs: SectionInputs) {
+export function ClientsSection(inputs: SectionInputs) {
   const { lang, t } = useLanguage();
   const texts = CLIENT_TEXTS[lang];
 
@@ -49,6 +51,7 @@ export function ClientsSection(_inputs: SectionInputs) {
   const [representatives, setRepresentatives] = useState<readonly RepresentativeOption[]>([]);
   const [editing, setEditing] = useState<ClientEntry | null>(null);
   const [shown, setShown] = useState<ClientEntry | null>(null);
+  const [statementOf, setStatementOf] = useState<ClientEntry | null>(null);
 
   useEffect(() => {
     loadRepresentativeOptions(currentWorkspaceId()).then(setRepresentatives, (failure: unknown) => {
@@ -125,11 +128,11 @@ export function ClientsSection(_inputs: SectionInputs) {
             <td>
               <RowActionsMenu
                 label="Actions"
-                items={recordActions(t, {
-                  view: () => setShown(client),
-                  edit: () => openForm(client),
-                  remove: () => deletion.ask(client),
-                })}
+                items={[
+                  ...recordActions(t, { view: () => setShown(client), edit: () => openForm(client) }),
+                  { label: STATEMENT_TEXTS[lang].open, onSelect: () => setStatementOf(client) },
+                  ...recordActions(t, { remove: () => deletion.ask(client) }),
+                ]}
               />
             </td>
           </>
@@ -137,7 +140,22 @@ export function ClientsSection(_inputs: SectionInputs) {
       }}
       emptyText={texts.empty}
     >
-      <ClientDetails client={shown} onEdit={(client) => openForm(client)} onClose={() => setShown(null)} />
+      <ClientDetails
+        client={shown}
+        onEdit={(client) => openForm(client)}
+        onStatement={(client) => {
+          setShown(null);
+          setStatementOf(client);
+        }}
+        onClose={() => setShown(null)}
+      />
+      {statementOf !== null && (
+        <StatementPreview
+          client={statementOf}
+          workspaceId={inputs.workspaceId}
+          onClose={() => setStatementOf(null)}
+        />
+      )}
       <ConfirmDelete
         deletion={deletion}
         title={texts.deleteTitle}

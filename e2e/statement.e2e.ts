@@ -1,0 +1,149 @@
+// A client's statement of account in the real window: opened from the client's row menu on this month,
+// its closing balance read from the sheet, last month chosen instead (the balance then carried in), and
+// the sheet printed to a PDF file that holds the statement and nothing of the window behind it.
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { By, type WebElement } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+import { businessDate, businessDateInDays } from '../ui/data/time';
+import { periodOf } from '../ui/reports/period';
+import { App, Profile } from './support/app';
+import { eventually, find, openSection, WAIT_MS } from './support/page';
+
+const DB = 'sqlite:local_erp.db';
+
+function textOf(app: App, selector: string): Promise<string | null> {
+  return app.driver.executeScript<string | null>(
+    'const element = document.querySelector(arguments[0]); return element ? element.textContent : null',
+    selector,
+  );
+}
+
+async function sql(app: App, query: string, values: unknown[] = []): Promise<void> {
+  const reply = await app.invoke('plugin:sql|execute', { db: DB, query, values });
+  expect(reply.ok, JSON.stringify(reply)).toBe(true);
+}
+
+describe('a client statement of account', () => {
+  let app: App | undefined;
+  let pdf: string;
+  const today = businessDate();
+  const { from } = periodOf('thisMonth');
+  // The last day of last month, so that what happened then is carried into this month.
+  const lastMonthDay = businessDate(new Date(Number(from.slice(0, 4)), Number(from.slice(5, 7)) - 1, 0));
+
+  beforeAll(async () => {
+    const profile = new Profile();
+    pdf = join(profile.root, 'statement.pdf');
+    // The print goes to this file instead of the print dialog, which no driver can answer.
+    profile.extraEnv.ZELLIVANT_PRINT_TO_FILE = pdf;
+    app = await App.prepare(profile);
+    await app.launch();
+    await app.completeSetup();
+    await app.invoke('plugin:sql|load', { db: DB });
+    await sql(
+      app,
+      `INSERT INTO workspaces (id, name, ice, address, city, created_at, updated_at)
+       VALUES ('default_workspace', 'Atlas Négoce', '001122334455667', '12 rue Allal', 'Fès', datetime('now'), datetime('now'))`,
+    );
+    await sql(
+      app,
+      `INSERT INTO users (id, name, email, created_at, updated_at) VALUES ('u', 'Amina', 'amina@atlas.ma', datetime('now'), datetime('now'))`,
+    );
+    await sql(
+      app,
+      `INSERT INTO clients (id, user_id, workspace_id, name, email, ice, created_at, updated_at)
+       VALUES ('c-1', 'u', 'default_workspace', 'Épicerie Al Baraka', 'contact@albaraka.ma', '001234567000089', datetime('now'), datetime('now'))`,
+    );
+    // Last month: an invoice of 1,200.00 with a cheque of 500.00 collected on it. This month: an invoice of
+    // 600.00, a credit note of 120.00 derived from it, and a draft, which stays off the statement.
+    await sql(
+      app,
+      `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, issue_date, due_date,
+                             subtotal, tax_amount, total, status, original_invoice_id, created_at, updated_at)
+       VALUES ('f-old', 'u', 'c-1', 'default_workspace', 'FACTURE', 'FAC-2026-0001', $1, $1, 1000, 200, 1200, 'SENT', NULL, datetime('now'), datetime('now')),
+              ('f-new', 'u', 'c-1', 'default_workspace', 'FACTURE', 'FAC-2026-0002', $2, $3, 500, 100, 600, 'SENT', NULL, datetime('now'), datetime('now')),
+              ('a-1', 'u', 'c-1', 'default_workspace', 'AVOIR', 'AV-2026-0001', $2, $2, -100, -20, -120, 'DRAFT', 'f-new', datetime('now'), datetime('now')),
+              ('f-draft', 'u', 'c-1', 'default_workspace', 'FACTURE', 'FAC-2026-0003', $2, $2, 777, 0, 777, 'DRAFT', NULL, datetime('now'), datetime('now'))`,
+      [lastMonthDay, today, businessDateInDays(30)],
+    );
+    await sql(
+      app,
+      `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, cheque_number, bank_name,
+                             deposit_status, created_at, updated_at)
+       VALUES ('p-1', 'f-old', 'c-1', 'u', 'default_workspace', 500, 'CHECK', '0076514', 'Banque Populaire', 'ENCAISSE',
+               $1, $1)`,
+      [`${lastMonthDay} 12:00:00`],
+    );
+  });
+
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('opens from the row menu on this month with the balance carried in and out', async () => {
+    const current = app as App;
+    await openSection(current, 'Clients');
+    await (await find(current, '[data-client-id="c-1"] .rowmenu-button')).click();
+    const entry = await current.driver.wait(async () => {
+      for (const item of await current.driver.findElements(By.css('[role="menuitem"]'))) {
+        if ((await item.getText()) === 'Relevé de compte') return item;
+      }
+      return undefined;
+    }, WAIT_MS);
+    await (entry as WebElement).click();
+
+    await eventually(() => textOf(current, '[data-figure="opening"]'), '700.00 MAD');
+    await eventually(() => textOf(current, '[data-figure="closing"]'), '1180.00 MAD');
+    await eventually(
+      () =>
+        current.driver.executeScript<string[]>(
+          `return [...document.querySelectorAll('.statement-lines tbody tr[data-entry]')].map((row) => row.dataset.entry)`,
+        ),
+      ['invoice', 'creditNote'],
+    );
+
+    await (await find(current, '[data-part="statement-period"] [data-period="lastMonth"]')).click();
+    await eventually(() => textOf(current, '[data-figure="opening"]'), '0.00 MAD');
+    await eventually(() => textOf(current, '[data-figure="closing"]'), '700.00 MAD');
+    await (await find(current, '[data-part="statement-period"] [data-period="thisMonth"]')).click();
+    await eventually(() => textOf(current, '[data-figure="closing"]'), '1180.00 MAD');
+  });
+
+  it('prints the statement to a PDF holding only the sheet', async () => {
+    const current = app as App;
+    await (await find(current, '[data-action="print-sheet"]')).click();
+    let text = '';
+    await current.driver.wait(() => {
+      if (!existsSync(pdf) || statSync(pdf).size < 1000) return false;
+      try {
+        // The file is written as the job runs; wait for its text to be whole.
+        text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+        return text.includes('Sauf erreur ou omission');
+      } catch {
+        return false;
+      }
+    }, 20_000);
+    for (const expected of [
+      'RELEVÉ DE COMPTE',
+      'Épicerie Al Baraka',
+      'Atlas Négoce',
+      'ICE: 001122334455667',
+      'FAC-2026-0002',
+      'AV-2026-0001',
+      'Avoir sur',
+      '1180.00 MAD',
+    ]) {
+      expect(text).toContain(expected);
+    }
+    expect(text).not.toContain('FAC-2026-0003');
+    // Only the sheet is on the paper: not the period switch, not the preview's buttons, not the list.
+    expect(text).not.toContain('Mois dernier');
+    expect(text).not.toContain('Imprimer / PDF');
+    expect(text).not.toContain('Gérez et visualisez les profils clients');
+  });
+});
