@@ -49,6 +49,54 @@ function invoice(
   };
 }
 
+/**
+ * Hanout Souss's account for its statement: an invoice of the summer partly paid by cheque, one marked paid
+ * in cash (its last change is the day it was paid), and a credit note derived from FAC-2026-0003.
+ */
+const HANOUT_SOUSS_ACCOUNT: readonly SeedDocument[] = [
+  {
+    ...invoice(9, {
+      clientId: 'cl-4',
+      status: 'SENT',
+      issueDate: '2026-08-28',
+      dueDate: '2026-09-12',
+      hoursAgo: 0,
+      lines: [line(OIL, 40, 89.5), line(TEA, 20, 34)],
+    }),
+    createdAt: '2026-08-28 09:10:00',
+    updatedAt: '2026-08-30 15:00:00',
+  },
+  {
+    ...invoice(10, {
+      clientId: 'cl-4',
+      status: 'PAID',
+      issueDate: '2026-10-06',
+      dueDate: '2026-10-20',
+      hoursAgo: 0,
+      lines: [line(WATER, 50, 21.6), line(OIL, 10, 89.5)],
+    }),
+    createdAt: '2026-10-06 10:30:00',
+    updatedAt: '2026-10-28 11:20:00',
+  },
+  {
+    id: 'av-s3',
+    type: 'AVOIR',
+    number: 'AV-2026-0003',
+    clientId: 'cl-4',
+    status: 'DRAFT',
+    issueDate: '2026-11-28',
+    dueDate: '2026-12-12',
+    createdAt: '2026-11-28 16:00:00',
+    notes: 'Sacs de farine livrés percés.',
+    texts: {
+      title: CREDIT_NOTE_FROM_INVOICE.title('FAC-2026-0003'),
+      description: CREDIT_NOTE_FROM_INVOICE.description('FAC-2026-0003'),
+    },
+    originalInvoice: 'inv-s3',
+    lines: [line(FLOUR, 2, -165)],
+  },
+];
+
 /** A document of the sales chain, issued `hoursAgo` and due thirty days after. */
 function chainDocument(
   document: Omit<SeedDocument, 'issueDate' | 'dueDate' | 'createdAt'> & { hoursAgo: number },
@@ -290,33 +338,8 @@ const STATEMENTS: [string, unknown[]][] = [
   // Documents: invoices of the last weeks in each status, a typed and a derived credit note; the sales
   // chain: quotes (one converted into a delivery note), pro forma invoices, delivery notes.
   ...DOCUMENTS.flatMap((document) => documentStatements(document, OWNER)),
-  // Hanout Souss's account for its statement: an invoice of the summer partly paid by cheque, one marked paid
-  // in cash, a bill collected on FAC-2026-0003 and a credit note derived from it.
-  [
-    `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, title, description,
-       issue_date, due_date, subtotal, tax_amount, total, currency, status, payment_status, notes, original_invoice_id,
-       is_dirty, created_at, updated_at)
-     VALUES ('inv-s9', $1, 'cl-4', $2, 'FACTURE', 'FAC-2026-0009', 'Wholesale Offline Sale', 'Offline Sale', '2026-08-28',
-               '2026-09-12', 4260.0, 852.0, 5112.0, 'MAD', 'SENT', 'PENDING', '', NULL, 0, '2026-08-28 09:10:00',
-               '2026-08-30 15:00:00'),
-            ('inv-s10', $1, 'cl-4', $2, 'FACTURE', 'FAC-2026-0010', 'Wholesale Offline Sale', 'Offline Sale', '2026-10-06',
-               '2026-10-20', 1975.0, 395.0, 2370.0, 'MAD', 'PAID', 'PENDING', '', NULL, 0, '2026-10-06 10:30:00',
-               '2026-10-28 11:20:00'),
-            ('av-s3', $1, 'cl-4', $2, 'AVOIR', 'AV-2026-0003', 'Credit Note for Invoice FAC-2026-0003',
-               'Credit note generated from Invoice FAC-2026-0003', '2026-11-28', '2026-12-12', -330.0, 0.0, -330.0, 'MAD',
-               'DRAFT', 'PENDING', 'Sacs de farine livrés percés.', 'inv-s3', 0, '2026-11-28 16:00:00',
-               '2026-11-28 16:00:00')`,
-    [USER_ID, WORKSPACE_ID],
-  ],
-  [
-    `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit, vat_rate, created_at, updated_at)
-     VALUES ('inv-s9-l0', 'inv-s9', 'Huile de table 5 L', 40, 89.5, 3580.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now')),
-            ('inv-s9-l1', 'inv-s9', 'Thé vert Gunpowder 500 g', 20, 34, 680.0, '6118000110234', 'boîte', 0.2, datetime('now'), datetime('now')),
-            ('inv-s10-l0', 'inv-s10', 'Eau minérale 1,5 L (pack de 6)', 50, 21.6, 1080.0, '6111032004561', 'pack', 0.2, datetime('now'), datetime('now')),
-            ('inv-s10-l1', 'inv-s10', 'Huile de table 5 L', 10, 89.5, 895.0, '6111245001012', 'bidon', 0.2, datetime('now'), datetime('now')),
-            ('av-s3-l0', 'av-s3', 'Farine de blé tendre 25 kg', 2, -165, -330.0, '6111250400918', 'sac', 0, datetime('now'), datetime('now'))`,
-    [],
-  ],
+  // Hanout Souss's account for its statement, with the cheque and the bill collected on it.
+  ...HANOUT_SOUSS_ACCOUNT.flatMap((document) => documentStatements(document, OWNER)),
   [
     `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, status, cheque_number,
        bank_name, drawer_name, due_date, deposit_status, created_at, updated_at)

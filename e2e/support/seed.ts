@@ -31,8 +31,10 @@ export interface SeedDocument {
   status: StoredStatus;
   issueDate: SeedDate;
   dueDate: SeedDate;
-  /** When the row was made and last changed. */
+  /** When the row was made. */
   createdAt: SeedDate;
+  /** When it was last changed (a status moved later, say); else when it was made. */
+  updatedAt?: SeedDate;
   notes?: string;
   /** The stored title and description, where a derivation wrote its own; else the kind's creation texts. */
   texts?: { title: string; description: string };
@@ -64,7 +66,7 @@ const INSERT_DOCUMENT = `INSERT INTO invoices (id, user_id, client_id, workspace
     livreur_id, livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, converted_from_id,
     original_invoice_id, is_dirty, created_at, updated_at)
   VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, 'MAD', $14, 'PENDING', $15, $16, $17, $18, $19,
-    $20, $21, $22, $23, 0, $24, $24)`;
+    $20, $21, $22, $23, 0, $24, $25)`;
 
 const INSERT_LINE = `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit,
     vat_rate, created_at, updated_at)
@@ -107,6 +109,7 @@ export function documentStatements(
       document.convertedFrom ?? null,
       document.originalInvoice ?? null,
       createdAt,
+      document.updatedAt === undefined ? createdAt : stored(document.updatedAt, 'datetime', now),
     ],
   ];
   const lines = document.lines.map((line, index): SeedStatement => [
@@ -132,7 +135,7 @@ const INSERT_DOCUMENTS = `INSERT INTO invoices (id, user_id, client_id, workspac
     livreur_id, livreur_name, livreur_plate, commercial_id, commission_rate, commission_amount, converted_from_id,
     original_invoice_id, is_dirty, created_at, updated_at)
   SELECT ${[...Array(13).keys()].map(at).join(', ')}, 'MAD', ${at(13)}, 'PENDING',
-         ${[14, 15, 16, 17, 18, 19, 20, 21, 22].map(at).join(', ')}, 0, ${at(23)}, ${at(23)}
+         ${[14, 15, 16, 17, 18, 19, 20, 21, 22].map(at).join(', ')}, 0, ${at(23)}, ${at(24)}
     FROM json_each($1)`;
 
 const INSERT_LINES = `INSERT INTO line_items (id, invoice_id, description, quantity, unit_price, amount, sku, unit,
