@@ -156,11 +156,12 @@ TEST(SearchIndexMigration, IndexesTheRowsAFileAlreadyHolds) {
   ASSERT_NE(db, nullptr);
   const std::vector<Migration> before(builtin_migrations().begin(), builtin_migrations().begin() + 8);
   ASSERT_TRUE(apply_migrations(db->handle(), before).ok());
-  ASSERT_EQ(testing::error_text(db->exec(
-                "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'Atlas', 'n', 'n');"
-                "INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, created_at, updated_at)"
-                " VALUES ('p1', 'w', 'ÉTÉ', 'x', 1, 'n', 'n');")),
-            "");
+  ASSERT_EQ(
+      testing::error_text(db->exec(
+          "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'Atlas', 'n', 'n');"
+          "INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, created_at, updated_at)"
+          " VALUES ('p1', 'w', 'ÉTÉ', 'x', 1, 'n', 'n');")),
+      "");
   ASSERT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[9]");
   Statement statement = testing::prepare_statement(
       db->handle(), "SELECT group_concat(g.gram) FROM search_grams g JOIN search_keys k USING (key)");
