@@ -29,7 +29,7 @@ export type IndexedSource = 'products' | 'clients' | 'invoices';
  * Whether a search for `text` (as typed, trimmed) can narrow its rows through the search index: it holds
  * the runs of three characters of each searchable text, so a shorter search reads every row instead.
  */
-export function searchUsesIndex(text: string): boolean {
+function searchUsesIndex(text: string): boolean {
   return Array.from(text).length >= 3;
 }
 
