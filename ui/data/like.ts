@@ -44,8 +44,25 @@ export const NARROWING_ROWS = 1000;
  * `NARROWING_ROWS` do; null when every run is more common (or `text` has none), and the search reads every
  * row. The count of each run stops at the limit, so asking costs little even for common runs.
  */
-export async function narrowingRun(source: IndexedSource, text: string): Promise<string | null> {
-  if (!searchUsesIndex(text)) return null;
+export function narrowingRun(source: IndexedSource, text: string): Promise<string | null> {
+  if (!searchUsesIndex(text)) return Promise.resolve(null);
+  const key = `${source}\n${text}`;
+  const known = recentRuns.get(key);
+  if (known !== undefined) return known;
+  const asked = rarestRun(source, text);
+  recentRuns.set(key, asked);
+  if (recentRuns.size > RECENT_RUNS) recentRuns.delete(recentRuns.keys().next().value as string);
+  asked.catch(() => recentRuns.delete(key));
+  return asked;
+}
+
+// The count, the page and the position of one search ask for the same run, so the answers for the last
+// few texts are kept. Any run of a text narrows to a superset of its rows, so a kept answer that the data
+// has since outdated can only cost time, never a row.
+const RECENT_RUNS = 16;
+const recentRuns = new Map<string, Promise<string | null>>();
+
+async function rarestRun(source: IndexedSource, text: string): Promise<string | null> {
   const [rarest] = await select<{ run: string; rows: number }>(
     `SELECT j.value AS run,
             (SELECT COUNT(*) FROM (SELECT 1 FROM search_grams g WHERE g.source = $1 AND g.gram = j.value
