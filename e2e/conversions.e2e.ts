@@ -255,7 +255,7 @@ describe('the sales chain and the portfolio', () => {
 
     // "Voir la facture" shows the invoice in its list.
     await chooseAction(app, 'view-invoice');
-    await find(app, `[data-screen="invoices"] [data-document="FAC-${year}-0002"].is-highlighted`);
+    await find(app, `[data-screen="invoices"] [id="invoice-row-FAC-${year}-0002"].is-highlighted`);
   });
 
   it('shows a bill overdue once its details, entered at the desk, give a date that has passed', async () => {

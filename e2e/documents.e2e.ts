@@ -243,4 +243,26 @@ describe('an invoice from issue to credit note and print', () => {
     expect(text).not.toContain('Nouvelle Facture');
     expect(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' })).toMatch(/Pages:\s+1\b/);
   });
+
+  it('takes the representative away with the first option, keeping the rate and its amount', async () => {
+    await (await find(app, '.sheet-preview-tools .widget-icon-button')).click();
+    await rowAction(app, `[data-document="${number}"]`, 'edit');
+    await eventually(() => lines(app).then((read) => read.length), 2);
+    await choose(app, '.select-button[id$="-rep"]', '-- Aucun --');
+    expect(await (await find(app, '.select-button[id$="-rep"]')).getText()).not.toContain('Youssef');
+    expect(
+      await app.driver.executeScript<string>(
+        'return document.querySelector(\'[data-field="commission-rate"]\').value',
+      ),
+    ).toBe('5');
+    await save(app);
+    // 500 excluding VAT at 5 %, with no representative.
+    await eventually(
+      () =>
+        app.profile.query(
+          `SELECT commercial_id, commission_rate, commission_amount FROM invoices WHERE invoice_number = '${number}'`,
+        ),
+      [{ commercial_id: null, commission_rate: 0.05, commission_amount: 25 }],
+    );
+  });
 });

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
+#include <utility>
 
 namespace zellivant::store {
 namespace {
@@ -100,7 +102,74 @@ void search_fold_function(sqlite3_context* context, int /*argc*/, sqlite3_value*
   sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// The length of the character that starts at `at`: its UTF-8 sequence, or one byte where the bytes there
+// are not a complete sequence (so that text that is not UTF-8 still splits, byte by byte).
+size_t character_length(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (at + length > text.size()) return 1;
+  for (size_t next = 1; next < length; ++next) {
+    if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+// `text` as a JSON string, quotes included.
+void append_json_string(std::string_view text, std::string* out) {
+  out->push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out->push_back('\\');
+      out->push_back(c);
+    } else if (byte < 0x20) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      out->append("\\u00");
+      out->push_back(kDigits[byte >> 4]);
+      out->push_back(kDigits[byte & 15]);
+    } else {
+      out->push_back(c);
+    }
+  }
+  out->push_back('"');
+}
+
+void search_trigrams_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  std::set<std::string> seen;
+  std::string json = "[";
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+    if (bytes == nullptr) {
+      sqlite3_result_error_nomem(context);
+      return;
+    }
+    for (std::string& gram :
+         search_trigrams(std::string_view(bytes, static_cast<size_t>(sqlite3_value_bytes(argv[i]))))) {
+      if (!seen.insert(gram).second) continue;
+      if (json.size() > 1) json.push_back(',');
+      append_json_string(gram, &json);
+    }
+  }
+  json.push_back(']');
+  sqlite3_result_text(context, json.data(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
+
+std::vector<std::string> search_trigrams(std::string_view text) {
+  const std::string folded = fold_for_search(text);
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < folded.size(); at += character_length(folded, at)) starts.push_back(at);
+  starts.push_back(folded.size());
+  std::set<std::string> seen;
+  std::vector<std::string> grams;
+  for (size_t first = 0; first + 3 < starts.size(); ++first) {
+    std::string gram = folded.substr(starts[first], starts[first + 3] - starts[first]);
+    if (seen.insert(gram).second) grams.push_back(std::move(gram));
+  }
+  return grams;
+}
 
 std::string fold_for_search(std::string_view text) {
   std::string folded;
@@ -110,9 +179,12 @@ std::string fold_for_search(std::string_view text) {
 }
 
 int register_search_fold(sqlite3* db) {
-  return sqlite3_create_function_v2(db, "search_fold", 1,
-                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                    search_fold_function, nullptr, nullptr, nullptr);
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  const int folded = sqlite3_create_function_v2(db, "search_fold", 1, kFlags, nullptr, search_fold_function,
+                                                nullptr, nullptr, nullptr);
+  if (folded != SQLITE_OK) return folded;
+  return sqlite3_create_function_v2(db, "search_trigrams", -1, kFlags, nullptr, search_trigrams_function,
+                                    nullptr, nullptr, nullptr);
 }
 
 }  // namespace zellivant::store

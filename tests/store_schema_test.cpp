@@ -178,6 +178,8 @@ std::vector<TableShape> expected_tables() {
         "reason TEXT NN", "detail TEXT", "label TEXT", "theirs TEXT", "created_at TEXT NN"},
        {"workspace_id>workspaces.id ON DELETE CASCADE"}},
       {"sync_device", {"id TEXT NN PK"}, {}},
+      {"search_keys", {"key INTEGER PK", "source TEXT NN", "row_id TEXT NN"}, {}},
+      {"search_grams", {"source TEXT NN PK", "gram TEXT NN", "key INTEGER NN"}, {}},
   };
 }
 
@@ -248,6 +250,7 @@ TEST_F(SchemaTest, IndexesAndUniqueConstraints) {
       "c idx_products_workspace products(workspace_id)",
       "u sqlite_autoindex_clients_2 clients(user_id,workspace_id,email) unique",
       "u sqlite_autoindex_invoices_2 invoices(invoice_number) unique",
+      "u sqlite_autoindex_search_keys_1 search_keys(source,row_id) unique",
       "u sqlite_autoindex_sync_conflicts_1 sync_conflicts(workspace_id,kind,row_id,direction) unique",
       "u sqlite_autoindex_users_2 users(email) unique",
       "u sqlite_autoindex_workspace_members_2 workspace_members(workspace_id,user_id) unique",

@@ -3,7 +3,11 @@
 // acting as a wildcard. Both sides are folded (letter case and the accents of Latin letters dropped), so
 // "electricite", "ÉLECTRICITÉ" and "électricité" all find "Électricité": in SQL by the search_fold()
 // function the database layer gives every connection, in memory by `foldForSearch`, which folds the
-// Latin letters the same way.
+// Latin letters the same way. In the database, a search of three characters or more first narrows the rows
+// through the search index (`narrowingRun`, `indexedRows`), so that a keystroke does not fold and read
+// every row.
+
+import { select } from './sql';
 
 /** A LIKE pattern matching `text` anywhere, its "%", "_" and "\" taken literally (with ESCAPE '\'). */
 export function containsPattern(text: string): string {
@@ -16,6 +20,74 @@ export function containsPattern(text: string): string {
  */
 export function foldedContains(column: string, parameter: string): string {
   return `search_fold(${column}) LIKE search_fold(${parameter}) ESCAPE '\\'`;
+}
+
+/** The tables the search index covers, by the name its rows carry. */
+export type IndexedSource = 'products' | 'clients' | 'invoices';
+
+/**
+ * Whether a search for `text` (as typed, trimmed) can narrow its rows through the search index: it holds
+ * the runs of three characters of each searchable text, so a shorter search reads every row instead.
+ */
+function searchUsesIndex(text: string): boolean {
+  return Array.from(text).length >= 3;
+}
+
+/**
+ * Past this many rows, reading the rows a run points at costs more than reading every row once: a run that
+ * common ("art" in a catalogue of articles) narrows nothing worth having.
+ */
+export const NARROWING_ROWS = 1000;
+
+/**
+ * The run of three characters of `text` that the fewest `source` rows hold, when fewer than
+ * `NARROWING_ROWS` do; null when every run is more common (or `text` has none), and the search reads every
+ * row. The count of each run stops at the limit, so asking costs little even for common runs.
+ */
+export function narrowingRun(source: IndexedSource, text: string): Promise<string | null> {
+  if (!searchUsesIndex(text)) return Promise.resolve(null);
+  const key = `${source}\n${text}`;
+  const known = recentRuns.get(key);
+  if (known !== undefined) return known;
+  const asked = rarestRun(source, text);
+  recentRuns.set(key, asked);
+  if (recentRuns.size > RECENT_RUNS) recentRuns.delete(recentRuns.keys().next().value as string);
+  asked.catch(() => recentRuns.delete(key));
+  return asked;
+}
+
+// The count, the page and the position of one search ask for the same run, so the answers for the last
+// few texts are kept. Any run of a text narrows to a superset of its rows, so a kept answer that the data
+// has since outdated can only cost time, never a row.
+const RECENT_RUNS = 16;
+const recentRuns = new Map<string, Promise<string | null>>();
+
+async function rarestRun(source: IndexedSource, text: string): Promise<string | null> {
+  const [rarest] = await select<{ run: string; rows: number }>(
+    `SELECT j.value AS run,
+            (SELECT COUNT(*) FROM (SELECT 1 FROM search_grams g WHERE g.source = $1 AND g.gram = j.value
+                                    LIMIT ${NARROWING_ROWS})) AS rows
+       FROM json_each(search_trigrams($2)) j
+      ORDER BY rows ASC
+      LIMIT 1`,
+    [source, text],
+  );
+  return rarest !== undefined && Number(rarest.rows) < NARROWING_ROWS ? rarest.run : null;
+}
+
+/**
+ * A SELECT of the ids of the `source` rows whose searchable text holds the run of three characters in
+ * `parameter` (from `narrowingRun`). It only narrows: the rows it keeps may not contain the searched text,
+ * so it goes beside the `foldedContains` conditions, never instead.
+ */
+export function indexedIds(source: IndexedSource, parameter: string): string {
+  return `SELECT k.row_id FROM search_grams g JOIN search_keys k ON k.key = g.key
+           WHERE g.source = '${source}' AND g.gram = ${parameter}`;
+}
+
+/** The condition "`idColumn` is among `indexedIds`"; `idColumn` is a fixed text of the calling module. */
+export function indexedRows(source: IndexedSource, idColumn: string, parameter: string): string {
+  return `${idColumn} IN (${indexedIds(source, parameter)})`;
 }
 
 // Letters without a decomposition into a base letter and marks.

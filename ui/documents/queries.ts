@@ -5,7 +5,7 @@
 
 import { numberColumn, optionalNumberColumn, textColumn } from '../data/columns';
 import { type Ids, ids as systemIds } from '../data/ids';
-import { containsPattern, foldedContains } from '../data/like';
+import { containsPattern, foldedContains, indexedIds, indexedRows, narrowingRun } from '../data/like';
 import { select, transaction } from '../data/sql';
 import { businessYear } from '../data/time';
 import { ownerColumns, updateStatement } from '../data/tracked';
@@ -231,17 +231,11 @@ function toDocumentRow(row: Row): DocumentRow {
 // A type's live documents, read newest first; the list index (type, creation time, id, over the
 // undeleted rows) hands them out in that order, so a page costs no sort of the whole type.
 const LIST_WHERE = 'WHERE i.document_type = $1 AND i.deleted_at IS NULL';
-const LIST_FROM = `
+const LIST_JOINS = `
        FROM invoices i
        LEFT JOIN clients c ON c.id = i.client_id
        LEFT JOIN commerciaux cm ON cm.id = i.commercial_id
-       LEFT JOIN invoices src ON src.id = i.converted_from_id
-      ${LIST_WHERE}`;
-// The count reads the list index alone, the search included: the index carries the number and the
-// client, and the clients whose name matches are found once rather than joined row by row.
-function countFrom(query: ListQuery): string {
-  return `FROM invoices i ${LIST_WHERE}${searchClause(query)}`;
-}
+       LEFT JOIN invoices src ON src.id = i.converted_from_id`;
 
 export interface ListQuery {
   type: DocumentTypeCode;
@@ -251,38 +245,56 @@ export interface ListQuery {
   searchDriver?: boolean;
 }
 
-function searchClause({ filter, searchDriver = false }: ListQuery): string {
-  if (filter.trim() === '') return '';
-  const driver = searchDriver ? ` OR ${foldedContains('i.livreur_name', '$2')}` : '';
-  return (
-    ` AND (${foldedContains('i.invoice_number', '$2')}` +
-    ` OR i.client_id IN (SELECT id FROM clients WHERE ${foldedContains('name', '$2')})${driver})`
-  );
+interface ListSearch {
+  /** The WHERE clause of the list, the search included. */
+  where: string;
+  values: (string | number)[];
 }
 
-function listValues(query: ListQuery): string[] {
-  return query.filter.trim() === '' ? [query.type] : [query.type, containsPattern(query.filter.trim())];
+// The rows of the list for `query`. The clients whose name matches are found once rather than joined row by
+// row. When the search index has runs of the text that few documents and few clients hold, only the
+// documents they point at are read: the list index on the type is then left aside, as it would read them all.
+async function listSearch({ type, filter, searchDriver = false }: ListQuery): Promise<ListSearch> {
+  const text = filter.trim();
+  if (text === '') return { where: LIST_WHERE, values: [type] };
+  const driver = searchDriver ? ` OR ${foldedContains('i.livreur_name', '$2')}` : '';
+  const contains =
+    ` AND (${foldedContains('i.invoice_number', '$2')}` +
+    ` OR i.client_id IN (SELECT id FROM clients WHERE ${foldedContains('name', '$2')})${driver})`;
+  const [documentRun, clientRun] = await Promise.all([
+    narrowingRun('invoices', text),
+    narrowingRun('clients', text),
+  ]);
+  if (documentRun === null || clientRun === null) {
+    return { where: `${LIST_WHERE}${contains}`, values: [type, containsPattern(text)] };
+  }
+  return {
+    where:
+      `WHERE +i.document_type = $1 AND i.deleted_at IS NULL${contains}` +
+      ` AND i.id IN (${indexedIds('invoices', '$3')}` +
+      ` UNION ALL SELECT id FROM invoices WHERE ${indexedRows('clients', 'client_id', '$4')})`,
+    values: [type, containsPattern(text), documentRun, clientRun],
+  };
 }
 
 /** How many documents the list holds for `query`. */
 export async function countDocuments(query: ListQuery): Promise<number> {
-  const [row] = await select<{ count: unknown }>(
-    `SELECT COUNT(*) AS count ${countFrom(query)}`,
-    listValues(query),
-  );
+  const { where, values } = await listSearch(query);
+  const [row] = await select<{ count: unknown }>(`SELECT COUNT(*) AS count FROM invoices i ${where}`, values);
   return numberColumn(row?.count);
 }
 
 /** `limit` documents of the list from position `offset`, newest first. */
 export async function listDocuments(query: ListQuery, offset = 0, limit = -1): Promise<DocumentRow[]> {
-  const values = listValues(query);
+  const { where, values } = await listSearch(query);
   const rows = await select<Row>(
     `SELECT i.id, i.invoice_number, i.document_type, i.status, i.issue_date, i.due_date, i.notes,
             i.client_id, i.subtotal, i.tax_amount, i.total, i.is_dirty, i.livreur_id, i.livreur_name,
             i.livreur_plate, i.commercial_id, i.commission_rate, i.commission_amount, i.converted_from_id,
             c.name AS client_name, c.address AS client_address, c.email AS client_email, c.ice AS client_ice,
             cm.name AS commercial_name, src.invoice_number AS source_number, src.document_type AS source_type
-       ${LIST_FROM}${searchClause(query)}
+       ${LIST_JOINS}
+      ${where}
       ORDER BY i.created_at DESC, i.id DESC
       LIMIT $${values.length + 1} OFFSET $${values.length + 2}`,
     [...values, limit, offset],
@@ -292,10 +304,10 @@ export async function listDocuments(query: ListQuery, offset = 0, limit = -1): P
 
 /** The position of document `number` in the list for `query`, or null when it is not there. */
 export async function documentPosition(query: ListQuery, number: string): Promise<number | null> {
-  const values = listValues(query);
+  const { where, values } = await listSearch(query);
   const at = values.length + 1;
   const [row] = await select<{ position: unknown }>(
-    `SELECT (SELECT COUNT(*) ${countFrom(query)}
+    `SELECT (SELECT COUNT(*) FROM invoices i ${where}
                AND (i.created_at > t.created_at OR (i.created_at = t.created_at AND i.id > t.id))) AS position
        FROM invoices t
       WHERE t.invoice_number = $${at} AND t.document_type = $1 AND t.deleted_at IS NULL`,

@@ -2,13 +2,13 @@
 // `window`, which would take the document and local storage away from the screen, so the bridge is moved
 // onto the page's real window instead.
 
-import { startHarness, type Harness } from './harness';
+import { startHarness, type Harness, type HarnessOptions } from './harness';
 
 type BridgeWindow = { webkit?: Window['webkit'] };
 
-export async function startDomHarness(): Promise<Harness> {
+export async function startDomHarness(options: Omit<HarnessOptions, 'window'> = {}): Promise<Harness> {
   const page = globalThis.window;
-  const harness = await startHarness();
+  const harness = await startHarness(options);
   const stub = globalThis.window as BridgeWindow;
   globalThis.window = page;
   (page as BridgeWindow).webkit = stub.webkit;

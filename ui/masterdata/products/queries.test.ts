@@ -183,12 +183,20 @@ describe.skipIf(!harnessAvailable())('the catalogue on the database', () => {
     ['%', ['X_50%']],
     ['_', ['X_50%']],
     ['café', []],
+    // Three characters and more go through the search index first, with the same results.
+    ['50%', ['X_50%']],
+    ['x_5', ['X_50%']],
+    ['x%5', []],
+    ['electricite', ['X_50%']],
+    ['ÉLECTRICITÉ', ['X_50%']],
+    // Every run of three of "abcd" is in "abc-bcd", the text itself is not.
+    ['abcd', []],
   ])('filters %j in the database, keeping %j', async (text, skus) => {
     const product = { ...creationForm(''), price: '1' };
     await save('p-1', 'ws-1', { ...product, sku: 'SUC-1K', designation: 'Sucre en morceaux' });
     await save('p-2', 'ws-1', { ...product, sku: 'HUIL-1L', designation: "Huile d'Olive 1 Litre" });
     await save('p-3', 'ws-2', { ...product, sku: 'SAV-OLIV-5', designation: 'Savon noir' });
-    await save('p-4', 'ws-2', { ...product, sku: 'X_50%', designation: 'Remise' });
+    await save('p-4', 'ws-2', { ...product, sku: 'X_50%', designation: 'Remise Électricité abc-bcd' });
     expect((await productsPage(text, 0, -1)).map((entry) => entry.sku)).toEqual(skus);
     expect(await countProducts(text)).toBe(skus.length);
   });

@@ -3,7 +3,7 @@
 // pickers and scans see every product of the file, so this list does too).
 
 import { flagColumn, numberColumn, optionalNumberColumn } from '../../data/columns';
-import { containsPattern, foldedContains } from '../../data/like';
+import { containsPattern, foldedContains, indexedRows, narrowingRun } from '../../data/like';
 import { select } from '../../data/sql';
 import { type Columns, insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
@@ -46,17 +46,28 @@ function toProductRow(row: StoredProduct): ProductRow {
 }
 
 // The filter: every row for an empty text, else the rows whose SKU or designation contains it, case and
-// accents aside ("huile" finds "HUILE", "cafe" finds "Café").
-const FILTERED = `FROM products
-  WHERE deleted_at IS NULL
-    AND ($1 = '' OR ${foldedContains('sku', '$2')} OR ${foldedContains('designation', '$2')})`;
+// accents aside ("huile" finds "HUILE", "cafe" finds "Café"); when the search index has a run of the text
+// that few products hold, only those are read.
+async function filtered(filter: string): Promise<{ from: string; values: string[] }> {
+  if (filter === '') return { from: 'FROM products WHERE deleted_at IS NULL', values: [] };
+  const contains = `(${foldedContains('sku', '$1')} OR ${foldedContains('designation', '$1')})`;
+  const run = await narrowingRun('products', filter);
+  if (run === null) {
+    return {
+      from: `FROM products WHERE deleted_at IS NULL AND ${contains}`,
+      values: [containsPattern(filter)],
+    };
+  }
+  return {
+    from: `FROM products WHERE deleted_at IS NULL AND ${contains} AND ${indexedRows('products', 'id', '$2')}`,
+    values: [containsPattern(filter), run],
+  };
+}
 
 /** How many products (of every workspace, not deleted) pass `filter`. */
 export async function countProducts(filter: string): Promise<number> {
-  const [row] = await select<{ count: unknown }>(`SELECT COUNT(*) AS count ${FILTERED}`, [
-    filter,
-    containsPattern(filter),
-  ]);
+  const { from, values } = await filtered(filter);
+  const [row] = await select<{ count: unknown }>(`SELECT COUNT(*) AS count ${from}`, values);
   return numberColumn(row?.count);
 }
 
@@ -65,11 +76,12 @@ export async function countProducts(filter: string): Promise<number> {
  * overlap when SKUs repeat); a negative `limit` reads to the end.
  */
 export async function productsPage(filter: string, offset: number, limit: number): Promise<ProductRow[]> {
+  const { from, values } = await filtered(filter);
   const rows = await select<StoredProduct>(
-    `SELECT id, sku, designation, base_price_ht, vat_rate, unit, stock, is_active ${FILTERED}
+    `SELECT id, sku, designation, base_price_ht, vat_rate, unit, stock, is_active ${from}
       ORDER BY sku ASC, id ASC
-      LIMIT $3 OFFSET $4`,
-    [filter, containsPattern(filter), Math.trunc(limit), Math.trunc(offset)],
+      LIMIT $${values.length + 1} OFFSET $${values.length + 2}`,
+    [...values, Math.trunc(limit), Math.trunc(offset)],
   );
   return rows.map(toProductRow);
 }

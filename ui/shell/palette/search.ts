@@ -3,7 +3,7 @@
 // Matching and ranking are pure functions of the query and the language; only `searchRecords` touches the
 // database.
 
-import { foldForSearch } from '../../data/like';
+import { foldForSearch, indexedRows, type IndexedSource, narrowingRun } from '../../data/like';
 import type { Language } from '../../data/settings';
 import { select } from '../../data/sql';
 import { searchSectionOf } from '../../documents/kinds';
@@ -111,19 +111,30 @@ const NO_RECORDS: RecordMatches = { products: [], clients: [], documents: [] };
 // The palette's pattern is the query as typed: "%" and "_" in it stay wildcards.
 const like = (column: string) => `search_fold(${column}) LIKE search_fold($1)`;
 
-const PRODUCTS_SQL = `SELECT sku, designation FROM products
-  WHERE (${like('sku')} OR ${like('designation')}) AND deleted_at IS NULL
-  LIMIT ${MAX_ROWS_PER_TABLE}`;
+// Each table's statement, reading every row or, given a run of three characters of the query that few of
+// its rows hold (`narrowingRun`), only those.
+const RECORD_STATEMENTS = {
+  products: (kept: string) => `SELECT sku, designation FROM products
+      WHERE (${like('sku')} OR ${like('designation')}) AND deleted_at IS NULL${kept}
+      LIMIT ${MAX_ROWS_PER_TABLE}`,
+  clients: (kept: string) => `SELECT id, name FROM clients
+      WHERE ${like('name')} AND deleted_at IS NULL${kept}
+      LIMIT ${MAX_ROWS_PER_TABLE}`,
+  // The inner join leaves out documents whose client row no longer exists: there is no name to show.
+  invoices: (kept: string) => `SELECT i.id, i.invoice_number, i.document_type, c.name AS client_name
+      FROM invoices i JOIN clients c ON c.id = i.client_id
+      WHERE ${like('i.invoice_number')} AND i.deleted_at IS NULL${kept}
+      LIMIT ${MAX_ROWS_PER_TABLE}`,
+} satisfies Record<IndexedSource, (kept: string) => string>;
 
-const CLIENTS_SQL = `SELECT id, name FROM clients
-  WHERE ${like('name')} AND deleted_at IS NULL
-  LIMIT ${MAX_ROWS_PER_TABLE}`;
+const ID_COLUMNS: Record<IndexedSource, string> = { products: 'id', clients: 'id', invoices: 'i.id' };
 
-// The inner join leaves out documents whose client row no longer exists: there is no name to show.
-const DOCUMENTS_SQL = `SELECT i.id, i.invoice_number, i.document_type, c.name AS client_name
-  FROM invoices i JOIN clients c ON c.id = i.client_id
-  WHERE ${like('i.invoice_number')} AND i.deleted_at IS NULL
-  LIMIT ${MAX_ROWS_PER_TABLE}`;
+async function searchTable<T>(source: IndexedSource, q: string): Promise<T[]> {
+  // The index knows nothing of wildcards: a query with one reads every row.
+  const run = /[%_]/.test(q) ? null : await narrowingRun(source, q);
+  const kept = run === null ? '' : ` AND ${indexedRows(source, ID_COLUMNS[source], '$2')}`;
+  return select<T>(RECORD_STATEMENTS[source](kept), run === null ? [`%${q}%`] : [`%${q}%`, run]);
+}
 
 /**
  * Products, clients and documents containing `q` (already normalised). `q` is bound inside a LIKE pattern,
@@ -131,11 +142,10 @@ const DOCUMENTS_SQL = `SELECT i.id, i.invoice_number, i.document_type, c.name AS
  * bridge's error text when a query fails.
  */
 export async function searchRecords(q: string): Promise<RecordMatches> {
-  const pattern = [`%${q}%`];
   const [products, clients, documents] = await Promise.all([
-    select<ProductMatch>(PRODUCTS_SQL, pattern),
-    select<ClientMatch>(CLIENTS_SQL, pattern),
-    select<DocumentMatch>(DOCUMENTS_SQL, pattern),
+    searchTable<ProductMatch>('products', q),
+    searchTable<ClientMatch>('clients', q),
+    searchTable<DocumentMatch>('invoices', q),
   ]);
   return { products, clients, documents };
 }
