@@ -47,7 +47,7 @@ class MigratorTest : public ::testing::Test {
 TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
   auto db = open();
   EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())),
-            "[1,2,3,4,5,6,7,8,9]");
+            "[1,2,3,4,5,6,7,8,9,10]");
 
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables",
@@ -58,7 +58,8 @@ TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
                                 "cover document search in list index",
                                 "add sync conflicts",
                                 "add sync device",
-                                "add search index"};
+                                "add search index",
+                                "add period and client list indexes"};
   ASSERT_EQ(rows.size(), std::size(descriptions));
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& [version, description, success, checksum_length, execution_time] = rows[i];
@@ -85,6 +86,7 @@ TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
       "6563119a78decf534b060dc08a89cc2f2cbe4fbb44eef7c59e67dcd6a8ba5b1d1b5ba202c68ce65156c088a4bf9e8fe5",
       "448417aab076e5b60d5a1280db95a5c6294093145dada81b47f20634970b3d7beb71173c5c22ef82c84f6afc282cab54",
       "c2049dc16bc788ea211f96c3874906726ee95ccc7d73f31b88200aee670bec8c33ed40037ea9fabc9b7e94ff285a34ff",
+      "7818b59b4f841b257c240e657c2a9f5ca6456edaba982aea783cb4749590a85ad2ab801b4036223a257fc2c8261bcff3",
   };
   ASSERT_EQ(builtin_migrations().size(), std::size(released));
   for (size_t i = 0; i < std::size(released); ++i) {

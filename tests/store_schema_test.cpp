@@ -229,6 +229,7 @@ TEST_F(SchemaTest, IndexesAndUniqueConstraints) {
   }
   const std::vector<std::string> expected = {
       "c idx_clients_commercial clients(commercial_id)",
+      "c idx_clients_list clients(name,id)",
       "c idx_clients_status clients(status)",
       "c idx_clients_workspace clients(workspace_id)",
       "c idx_commerciaux_workspace commerciaux(workspace_id)",
@@ -236,6 +237,7 @@ TEST_F(SchemaTest, IndexesAndUniqueConstraints) {
       "c idx_invoices_commercial invoices(commercial_id)",
       "c idx_invoices_created_at invoices(created_at)",
       "c idx_invoices_doc_type invoices(document_type)",
+      "c idx_invoices_issue invoices(workspace_id,issue_date)",
       "c idx_invoices_list invoices(document_type,created_at,id,invoice_number,client_id)",
       "c idx_invoices_status invoices(status)",
       "c idx_invoices_user invoices(user_id)",

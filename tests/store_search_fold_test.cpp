@@ -162,7 +162,8 @@ TEST(SearchIndexMigration, IndexesTheRowsAFileAlreadyHolds) {
           "INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, created_at, updated_at)"
           " VALUES ('p1', 'w', 'ÉTÉ', 'x', 1, 'n', 'n');")),
       "");
-  ASSERT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[9]");
+  const std::vector<Migration> with_index(builtin_migrations().begin(), builtin_migrations().begin() + 9);
+  ASSERT_EQ(testing::versions_text(apply_migrations(db->handle(), with_index)), "[9]");
   Statement statement = testing::prepare_statement(
       db->handle(), "SELECT group_concat(g.gram) FROM search_grams g JOIN search_keys k USING (key)");
   ASSERT_EQ(sqlite3_step(statement.get()), SQLITE_ROW);
