@@ -13,6 +13,7 @@ import { businessDate, businessDateInDays } from '../ui/data/time';
 import { periodOf } from '../ui/reports/period';
 import { App, Profile } from './support/app';
 import { eventually, find, openSection, WAIT_MS } from './support/page';
+import { documentStatements, type SeedDocument } from './support/seed';
 
 const DB = 'sqlite:local_erp.db';
 
@@ -61,16 +62,57 @@ describe('a client statement of account', () => {
     );
     // Last month: an invoice of 1,200.00 with a cheque of 500.00 collected on it. This month: an invoice of
     // 600.00, a credit note of 120.00 derived from it, and a draft, which stays off the statement.
-    await sql(
-      app,
-      `INSERT INTO invoices (id, user_id, client_id, workspace_id, document_type, invoice_number, issue_date, due_date,
-                             subtotal, tax_amount, total, status, original_invoice_id, created_at, updated_at)
-       VALUES ('f-old', 'u', 'c-1', 'default_workspace', 'FACTURE', 'FAC-2026-0001', $1, $1, 1000, 200, 1200, 'SENT', NULL, datetime('now'), datetime('now')),
-              ('f-new', 'u', 'c-1', 'default_workspace', 'FACTURE', 'FAC-2026-0002', $2, $3, 500, 100, 600, 'SENT', NULL, datetime('now'), datetime('now')),
-              ('a-1', 'u', 'c-1', 'default_workspace', 'AVOIR', 'AV-2026-0001', $2, $2, -100, -20, -120, 'DRAFT', 'f-new', datetime('now'), datetime('now')),
-              ('f-draft', 'u', 'c-1', 'default_workspace', 'FACTURE', 'FAC-2026-0003', $2, $2, 777, 0, 777, 'DRAFT', NULL, datetime('now'), datetime('now'))`,
-      [lastMonthDay, today, businessDateInDays(30)],
-    );
+    const owner = { userId: 'u', workspaceId: 'default_workspace' };
+    const one = (unitPrice: number, vatRate: number) => [
+      { sku: 'S-1', description: 'Huile de table 5 L', quantity: 1, unitPrice, vatRate, unit: 'bidon' },
+    ];
+    const ofTheClient = (document: Omit<SeedDocument, 'clientId' | 'createdAt'>): SeedDocument => ({
+      ...document,
+      clientId: 'c-1',
+      createdAt: { hoursAgo: 0 },
+    });
+    const documents = [
+      ofTheClient({
+        id: 'f-old',
+        type: 'FACTURE',
+        number: 'FAC-2026-0001',
+        status: 'SENT',
+        issueDate: lastMonthDay,
+        dueDate: lastMonthDay,
+        lines: one(1000, 0.2),
+      }),
+      ofTheClient({
+        id: 'f-new',
+        type: 'FACTURE',
+        number: 'FAC-2026-0002',
+        status: 'SENT',
+        issueDate: today,
+        dueDate: businessDateInDays(30),
+        lines: one(500, 0.2),
+      }),
+      ofTheClient({
+        id: 'a-1',
+        type: 'AVOIR',
+        number: 'AV-2026-0001',
+        status: 'DRAFT',
+        issueDate: today,
+        dueDate: today,
+        originalInvoice: 'f-new',
+        lines: one(-100, 0.2),
+      }),
+      ofTheClient({
+        id: 'f-draft',
+        type: 'FACTURE',
+        number: 'FAC-2026-0003',
+        status: 'DRAFT',
+        issueDate: today,
+        dueDate: today,
+        lines: one(777, 0),
+      }),
+    ];
+    for (const [query, values] of documents.flatMap((document) => documentStatements(document, owner))) {
+      await sql(app, query, values);
+    }
     await sql(
       app,
       `INSERT INTO payments (id, invoice_id, client_id, user_id, workspace_id, amount, method, cheque_number, bank_name,
