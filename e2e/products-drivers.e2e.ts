@@ -6,7 +6,7 @@ import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
-import { eventually, find, openSection, typeOver } from './support/page';
+import { eventually, find, openSection, textOf, typeOver } from './support/page';
 
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
@@ -14,13 +14,6 @@ const DB = 'sqlite:local_erp.db';
 function valueOf(app: App, selector: string): Promise<string | null> {
   return app.driver.executeScript<string | null>(
     'const element = document.querySelector(arguments[0]); return element ? element.value : null',
-    selector,
-  );
-}
-
-function textOf(app: App, selector: string): Promise<string | null> {
-  return app.driver.executeScript<string | null>(
-    'const element = document.querySelector(arguments[0]); return element ? element.textContent : null',
     selector,
   );
 }

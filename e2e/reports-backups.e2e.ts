@@ -11,22 +11,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { businessDate } from '../ui/data/time';
 import { periodOf } from '../ui/reports/period';
 import { App, Profile } from './support/app';
-import { eventually, find, openSection, WAIT_MS } from './support/page';
+import { eventually, find, openSection, sql, textOf, WAIT_MS } from './support/page';
 import { zipEntries } from './support/zip';
 
 const DB = 'sqlite:local_erp.db';
-
-function textOf(app: App, selector: string): Promise<string | null> {
-  return app.driver.executeScript<string | null>(
-    'const element = document.querySelector(arguments[0]); return element ? element.textContent : null',
-    selector,
-  );
-}
-
-async function sql(app: App, query: string, values: unknown[] = []): Promise<void> {
-  const reply = await app.invoke('plugin:sql|execute', { db: DB, query, values });
-  expect(reply.ok, JSON.stringify(reply)).toBe(true);
-}
 
 async function waitForFile(path: string): Promise<void> {
   const deadline = Date.now() + WAIT_MS;

@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { testReceipt } from '../ui/printing/receipts';
 import { App } from './support/app';
+import { textOf } from './support/page';
 import { FakeReceiptPrinter, PrintQueue, schedulerRunning } from './support/receiptPrinter';
 
 const WAIT_MS = 10_000;
@@ -16,13 +17,6 @@ const ISO_FORM = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
 
 function setting(app: App, key: string): Promise<string | null> {
   return app.driver.executeScript<string | null>('return localStorage.getItem(arguments[0])', key);
-}
-
-function textOf(app: App, selector: string): Promise<string | null> {
-  return app.driver.executeScript<string | null>(
-    'const element = document.querySelector(arguments[0]); return element ? element.textContent : null',
-    selector,
-  );
 }
 
 /** Polls `read` until it gives `expected`, then asserts on the last reading (so a miss shows what was there). */

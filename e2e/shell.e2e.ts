@@ -5,16 +5,11 @@ import { By, Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App, APP_ORIGIN, Profile } from './support/app';
+import { textOf } from './support/page';
 
 const WAIT_MS = 10_000;
 
 /** The text of the first element matching `selector`, or null when there is none. */
-function textOf(app: App, selector: string): Promise<string | null> {
-  return app.driver.executeScript<string | null>(
-    'const element = document.querySelector(arguments[0]); return element ? element.textContent : null',
-    selector,
-  );
-}
 
 function setting(app: App, key: string): Promise<string | null> {
   return app.driver.executeScript<string | null>('return localStorage.getItem(arguments[0])', key);

@@ -106,3 +106,17 @@ export async function noteKeyPresses(app: App): Promise<void> {
 export async function typingEnded(app: App): Promise<void> {
   await untilPageSays(app, 'return performance.now() - window.__lastKeyAt > arguments[0]', MAX_SCAN_GAP_MS);
 }
+
+/** The text of the first element matching `selector`, or null when there is none. */
+export function textOf(app: App, selector: string): Promise<string | null> {
+  return app.driver.executeScript<string | null>(
+    'const element = document.querySelector(arguments[0]); return element ? element.textContent : null',
+    selector,
+  );
+}
+
+/** Runs one statement on the local database through the page's bridge; fails the journey if it fails. */
+export async function sql(app: App, query: string, values: unknown[] = []): Promise<void> {
+  const reply = await app.invoke('plugin:sql|execute', { db: 'sqlite:local_erp.db', query, values });
+  expect(reply.ok, JSON.stringify(reply)).toBe(true);
+}
