@@ -79,6 +79,10 @@ async function mount(lang: 'fr' | 'en', focus: FocusRequest | null = null): Prom
 /** Lets the reads and resolutions (a few promise steps each) finish inside the act. */
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+/** Focus moves in an effect, which runs after the next paint; on a loaded machine that is after the act. */
+const focusLandsOn = (item: () => HTMLElement | undefined) =>
+  vi.waitFor(() => expect(document.activeElement).toBe(item()));
+
 const items = () => [...container.querySelectorAll<HTMLElement>('.sync-conflict')];
 const actions = (item: HTMLElement) =>
   [...item.querySelectorAll<HTMLButtonElement>('button')].map((button) => button.textContent);
@@ -133,7 +137,7 @@ describe('conflicts list', () => {
     expect(resolved).toEqual([[1, 'mine']]);
     expect(onResolved).toHaveBeenCalledWith('mine');
     expect(container.querySelector('.sync-conflicts-count')!.textContent).toBe('1 conflict');
-    expect(document.activeElement).toBe(items()[0]);
+    await focusLandsOn(() => items()[0]);
     expect(items()[0]!.dataset.conflictId).toBe('2');
 
     await press(items()[0]!, 'theirs');
@@ -156,7 +160,7 @@ describe('conflicts list', () => {
 
   it('moves between conflicts with Up and Down, and focuses the one the palette asked for', async () => {
     await mount('en', { conflictId: 2, serial: 1 });
-    expect(document.activeElement).toBe(items()[1]);
+    await focusLandsOn(() => items()[1]);
     await act(() => {
       items()[1]!.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
     });
