@@ -36,7 +36,12 @@ bool is_copy_name(const std::string& name) { return name.starts_with("zellivant-
 }  // namespace
 
 BackupService::BackupService(fs::path config_dir, std::string database_url, store::SqlBridge& sql)
-    : config_dir_(std::move(config_dir)), database_url_(std::move(database_url)), sql_(sql) {}
+    : config_dir_(std::move(config_dir)), database_url_(std::move(database_url)), sql_(sql) {
+  // A copy readied for a restore that was then cancelled, or cut short by the end of the process, is as big
+  // as the database itself and is never put in place by a later session: each restore readies its own.
+  std::error_code ec;
+  fs::remove(staged_file(), ec);
+}
 
 fs::path BackupService::database_file() const {
   return config_dir_ / database_url_.substr(database_url_.find(':') + 1);

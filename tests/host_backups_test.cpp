@@ -125,5 +125,15 @@ TEST_F(RestoreTest, ChecksOnTheWorkerAndReplacesOnlyWhenAsked) {
   EXPECT_FALSE(app_.call("prepare_restore", {{"file", "spent-or-unknown"}}).ok());
 }
 
+TEST_F(RestoreTest, ACopyReadiedButNeverPutInPlaceIsGoneAtTheNextStart) {
+  const std::string copy = app_.value_of("backup_now").get<std::string>();
+  ASSERT_TRUE(app_.value_of("prepare_restore", {{"file", chosen(folder_ / copy)}}).contains("ready"));
+  ASSERT_TRUE(fs::exists(database_.string() + ".restoring"));
+
+  testing::CoreUnderTest next_start{config_.path()};
+  EXPECT_FALSE(fs::exists(database_.string() + ".restoring"));
+  EXPECT_FALSE(next_start.call("restore_backup").ok()) << "nothing is readied in a new session";
+}
+
 }  // namespace
 }  // namespace zellivant::host
