@@ -228,15 +228,17 @@ function MainLayout({ settings, workspaceId, onSignOut }: MainLayoutProps): JSX.
             <ThemeToggle />
           </div>
         </header>
-        <main class="content" data-section={section}>
-          {!hasOwnHeading(section) && (
-            <div class="section-heading">
-              <h1 class="section-title">{heading.title}</h1>
-              <p class="section-subtitle">{heading.subtitle}</p>
-            </div>
-          )}
-          <SectionOutlet section={section} inputs={inputs} />
-        </main>
+        <div class="content-frame">
+          <main class="content" data-section={section}>
+            {!hasOwnHeading(section) && (
+              <div class="section-heading">
+                <h1 class="section-title">{heading.title}</h1>
+                <p class="section-subtitle">{heading.subtitle}</p>
+              </div>
+            )}
+            <SectionOutlet section={section} inputs={inputs} />
+          </main>
+        </div>
       </div>
       <CommandPalette
         isOpen={paletteOpen}
