@@ -104,6 +104,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 void apply_drawing_settings(WebKitSettings* settings) {
   if (!has_render_device()) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // A smooth scroll redraws the whole view at each step of its animation, about ten frames for one page
+    // down; drawn by the processor, keys typed meanwhile wait behind them. Without a device the view
+    // scrolls in one step.
+    webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
   }
 }
 

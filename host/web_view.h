@@ -21,8 +21,9 @@ struct WebViewOptions {
 };
 
 // How the view draws: straight to the window on a machine without a graphics device, where composited
-// drawing through emulated OpenGL costs tens of milliseconds a frame. The benchmarks' plain window uses it
-// too, so that it is measured as the product draws.
+// drawing through emulated OpenGL costs tens of milliseconds a frame, and scrolling there in one step
+// rather than in animated ones. The benchmarks' plain window uses it too, so that it is measured as the
+// product draws.
 void apply_drawing_settings(WebKitSettings* settings);
 
 // Creates the view (a floating reference, owned by whatever container it is added to).
