@@ -88,6 +88,15 @@ describe('the list table', () => {
     expect(container.querySelector('[data-item-id="i-5000"]')?.textContent).toBe('Item 5000i-5000');
     expect(container.querySelector('[data-item-id="i-0"]')).toBeNull();
   });
+  it('says the count is not known while the rows are being counted, and draws those known', async () => {
+    await mount({ rowCount: 100, rowCountKnown: false });
+    expect(table().getAttribute('aria-rowcount')).toBe('-1');
+    expect(table().getAttribute('aria-busy')).toBe('true');
+    expect(drawnIndexes()[0]).toBe(2);
+    await mount({ rowCount: ITEMS.length, rowCountKnown: true });
+    expect(table().getAttribute('aria-rowcount')).toBe('10001');
+    expect(table().hasAttribute('aria-busy')).toBe(false);
+  });
 
   it('moves a current row with the keyboard and opens it with Enter', async () => {
     const onActivate = vi.fn();

@@ -3,8 +3,8 @@
 // keeping the scroll bar true. The rows come from `rowAt`, which may not have a row yet (a page still
 // loading from the database): a placeholder row holds its place.
 //
-// Screen readers hear the whole table: `aria-rowcount` gives the number of rows, each drawn row its
-// `aria-rowindex`. The keyboard moves a current row (arrows, Page Up/Down, Home, End) that the table
+// Screen readers hear the whole table: `aria-rowcount` gives the number of rows (-1, "not known", while
+// they are still being counted), each drawn row its `aria-rowindex`. The keyboard moves a current row (arrows, Page Up/Down, Home, End) that the table
 // keeps in view; Enter opens it. A highlighted row flashes and glides to the middle of the view.
 
 import './table.css';
@@ -36,6 +36,11 @@ export interface VirtualTableProps<Row> {
   label: string;
   columns: readonly TableColumn[];
   rowCount: number;
+  /**
+   * False while the rows are still being counted: `rowCount` then holds those known so far, and the table
+   * says it is busy rather than giving that number as the whole.
+   */
+  rowCountKnown?: boolean;
   /** The row at `index`, or undefined while it is being fetched. */
   rowAt: (index: number) => Row | undefined;
   rowKey: (row: Row) => string;
@@ -234,7 +239,8 @@ export function VirtualTable<Row>(props: VirtualTableProps<Row>): JSX.Element {
         class="ui-table"
         role="grid"
         aria-label={props.label}
-        aria-rowcount={rowCount + 1}
+        aria-rowcount={props.rowCountKnown === false ? -1 : rowCount + 1}
+        aria-busy={props.rowCountKnown === false ? 'true' : undefined}
         aria-activedescendant={
           current === null || current < first || current > last ? undefined : rowId(current)
         }

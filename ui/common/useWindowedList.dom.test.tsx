@@ -6,7 +6,13 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
-import { useWindowedList, type WindowedList, type WindowedSource } from './useWindowedList';
+import {
+  countOfPages,
+  PAGE_SIZE,
+  useWindowedList,
+  type WindowedList,
+  type WindowedSource,
+} from './useWindowedList';
 
 interface Read {
   filter: string;
@@ -14,14 +20,22 @@ interface Read {
 }
 
 let container: HTMLElement;
-let reads: Read[];
+let pageReads: Read[];
+let countReads: Read[];
 let list: WindowedList<string>;
 
-// Each read of a filter: a count (the filter's length, so the landed filter shows in the count) and a
-// page, settled together by the test.
+// A filter's rows: a full page for a text starting with "many" (counted as 1,000 rows), else one row, the
+// filter itself, so the landed filter shows in the rows.
 const source: WindowedSource<string> = {
-  count: (filter) => new Promise((resolve) => reads.push({ filter, settle: () => resolve(filter.length) })),
-  page: (filter) => Promise.resolve([filter]),
+  page: (filter) =>
+    new Promise((resolve) =>
+      pageReads.push({
+        filter,
+        settle: () =>
+          resolve(filter.startsWith('many') ? Array.from({ length: PAGE_SIZE }, () => filter) : [filter]),
+      }),
+    ),
+  count: (filter) => new Promise((resolve) => countReads.push({ filter, settle: () => resolve(1000) })),
 };
 
 function Probe(props: { filter: string }) {
@@ -33,15 +47,18 @@ async function show(filter: string) {
   await act(() => render(<Probe filter={filter} />, container));
 }
 
-async function settle(index: number) {
+async function settle(read: Read | undefined) {
   await act(async () => {
-    reads[index]!.settle();
+    read!.settle();
     for (let tick = 0; tick < 5; tick++) await Promise.resolve();
   });
 }
 
+const filters = (reads: readonly Read[]) => reads.map((read) => read.filter);
+
 beforeEach(async () => {
-  reads = [];
+  pageReads = [];
+  countReads = [];
   container = document.createElement('div');
   document.body.append(container);
   await show('');
@@ -53,30 +70,107 @@ afterEach(async () => {
 
 describe('a windowed list typed into faster than it reads', () => {
   it('reads only the newest filter once the read under way is done, and shows only that', async () => {
-    expect(reads.map((read) => read.filter)).toEqual(['']);
+    expect(filters(pageReads)).toEqual(['']);
     await show('a');
     await show('ab');
     await show('abc');
     // Nothing more is read while the first read runs.
-    expect(reads.map((read) => read.filter)).toEqual(['']);
+    expect(filters(pageReads)).toEqual(['']);
 
-    await settle(0);
-    expect(reads.map((read) => read.filter)).toEqual(['', 'abc']);
+    await settle(pageReads[0]);
+    expect(filters(pageReads)).toEqual(['', 'abc']);
     // The first read was for a text already replaced: it does not land.
     expect(list.rowCount).toBe(0);
     expect(list.loading).toBe(true);
 
-    await settle(1);
-    expect(list.rowCount).toBe(3);
+    await settle(pageReads[1]);
     expect(list.rowAt(0)).toBe('abc');
     expect(list.loading).toBe(false);
+    // A page that ends inside the view is the whole count: nothing is counted.
+    expect([list.rowCount, list.counted]).toEqual([1, true]);
+    expect(countReads).toEqual([]);
   });
 
   it('reads again at once when nothing is being read', async () => {
-    await settle(0);
+    await settle(pageReads[0]);
     await show('x');
-    expect(reads.map((read) => read.filter)).toEqual(['', 'x']);
-    await settle(1);
+    expect(filters(pageReads)).toEqual(['', 'x']);
+    await settle(pageReads[1]);
     expect(list.rowAt(0)).toBe('x');
+  });
+});
+
+describe('a windowed list whose rows fill the view', () => {
+  it('shows the rows before they are counted, then the count', async () => {
+    await settle(pageReads[0]);
+    await show('many');
+    await settle(pageReads[1]);
+    expect(list.rowAt(0)).toBe('many');
+    expect([list.rowCount, list.counted]).toEqual([PAGE_SIZE, false]);
+    expect(filters(countReads)).toEqual(['many']);
+
+    await settle(countReads[0]);
+    expect([list.rowCount, list.counted]).toEqual([1000, true]);
+  });
+
+  it('reads the rows of a key typed while counting at once, and counts only the newest filter', async () => {
+    await settle(pageReads[0]);
+    await show('many a');
+    await settle(pageReads[1]);
+    await show('many ab');
+    // The rows of the newer filter are read while the first count runs; its count waits for that one.
+    expect(filters(pageReads)).toEqual(['', 'many a', 'many ab']);
+    await settle(pageReads[2]);
+    expect(list.rowAt(0)).toBe('many ab');
+    expect(filters(countReads)).toEqual(['many a']);
+
+    // The count of a replaced filter does not land.
+    await settle(countReads[0]);
+    expect([list.rowCount, list.counted]).toEqual([PAGE_SIZE, false]);
+    expect(filters(countReads)).toEqual(['many a', 'many ab']);
+    await settle(countReads[1]);
+    expect([list.rowCount, list.counted]).toEqual([1000, true]);
+  });
+});
+
+describe('the count the pages read tell', () => {
+  it.each([
+    ['a short first page', [{ page: 0, rows: 7 }], { count: 7, counted: true }],
+    ['an empty first page', [{ page: 0, rows: 0 }], { count: 0, counted: true }],
+    [
+      'full pages',
+      [
+        { page: 0, rows: 100 },
+        { page: 1, rows: 100 },
+      ],
+      { count: 200, counted: false },
+    ],
+    [
+      'a short page after a full one',
+      [
+        { page: 3, rows: 100 },
+        { page: 4, rows: 20 },
+      ],
+      { count: 420, counted: true },
+    ],
+    [
+      'an empty page after a full one',
+      [
+        { page: 3, rows: 100 },
+        { page: 4, rows: 0 },
+      ],
+      { count: 400, counted: true },
+    ],
+    ['a short page past the start', [{ page: 3, rows: 20 }], { count: 320, counted: true }],
+    [
+      'an empty page past the start',
+      [
+        { page: 3, rows: 0 },
+        { page: 4, rows: 0 },
+      ],
+      null,
+    ],
+  ])('%s', (_, pages, told) => {
+    expect(countOfPages(pages, 100)).toEqual(told);
   });
 });

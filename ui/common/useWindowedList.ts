@@ -1,9 +1,15 @@
 // The rows of a list too large to hold (a catalogue of 50,000 products): the database filters and counts,
-// and only the pages of rows the table shows are read. A new filter or a reload reads the count and the
-// first pages again and swaps them in at once, so the table never shows a mix of two filters; until then
-// the previous rows stay. Reloads asked for while one reads (typing fast, a reload after a save) wait for
-// it, and only the newest of them reads and lands. A failed load keeps what the list showed and is logged
-// under the screen's own text.
+// and only the pages of rows the table shows are read. A new filter or a reload reads the pages in view
+// again and swaps them in at once, so the table never shows a mix of two filters; until then the previous
+// rows stay. Reloads asked for while one reads (typing fast, a reload after a save) wait for it, and only
+// the newest of them reads and lands. A failed load keeps what the list showed and is logged under the
+// screen's own text.
+//
+// The pages come before the count. A page stops at its hundredth row, while counting a filter that many
+// rows pass reads every row: at 50,000 rows that is most of a keystroke. So the rows are shown as soon as
+// they are read, with the rows known so far as a count that says it is not the whole (`counted` false),
+// and the count follows, for the newest filter only. When the pages read end inside the view, they give
+// the count themselves and nothing more is read.
 
 import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
@@ -18,7 +24,10 @@ export interface WindowedSource<Row> {
 }
 
 export interface WindowedList<Row> {
+  /** The rows passing the filter; while `counted` is false, only those known so far. */
   rowCount: number;
+  /** Whether `rowCount` is the filter's whole count rather than the rows read before it was counted. */
+  counted: boolean;
   rowAt: (index: number) => Row | undefined;
   /** The table reports the rows it draws; missing pages are read. */
   onRangeChange: (first: number, last: number) => void;
@@ -28,7 +37,27 @@ export interface WindowedList<Row> {
 
 interface Snapshot<Row> {
   count: number;
+  counted: boolean;
   pages: ReadonlyMap<number, readonly Row[]>;
+}
+
+/**
+ * What `pages` (consecutive, read in full for one filter) tell of the count: exact when one of them came
+ * back short (the rows end there), else the rows up to the last of them, a lower bound. Null when they
+ * tell nothing: the first of them lies past the list's first page and is empty, so the rows end somewhere
+ * before it.
+ */
+export function countOfPages(
+  pages: readonly { page: number; rows: number }[],
+  pageSize: number,
+): { count: number; counted: boolean } | null {
+  for (const [index, { page, rows }] of pages.entries()) {
+    if (rows === pageSize) continue;
+    if (rows === 0 && index === 0 && page > 0) return null;
+    return { count: page * pageSize + rows, counted: true };
+  }
+  const last = pages.at(-1);
+  return last === undefined ? null : { count: (last.page + 1) * pageSize, counted: false };
 }
 
 export function useWindowedList<Row>(
@@ -36,7 +65,7 @@ export function useWindowedList<Row>(
   filter: string,
   failureLog: string,
 ): WindowedList<Row> {
-  const [snapshot, setSnapshot] = useState<Snapshot<Row>>({ count: 0, pages: new Map() });
+  const [snapshot, setSnapshot] = useState<Snapshot<Row>>({ count: 0, counted: true, pages: new Map() });
   const [loading, setLoading] = useState(false);
   const latest = useRef({ source, filter, failureLog, snapshot });
   latest.current = { source, filter, failureLog, snapshot };
@@ -56,6 +85,28 @@ export function useWindowedList<Row>(
   // page for every key, each for a text already replaced, and the newest would queue behind them all. A
   // reload waits for the read under way and goes ahead only when no newer one was asked for meanwhile.
   const running = useRef<Promise<void> | null>(null);
+  // The count runs beside the reads, one at a time too: a key typed while a filter is counted reads its
+  // rows at once, and its count waits for the one under way instead of racing it for the database.
+  const counting = useRef<Promise<void> | null>(null);
+
+  const countLater = async (current: number, from: WindowedSource<Row>, text: string, log: string) => {
+    while (counting.current !== null) {
+      await counting.current;
+      if (current !== generation.current) return;
+    }
+    const count = (async () => {
+      try {
+        const counted = await from.count(text);
+        if (current !== generation.current) return;
+        setSnapshot((previous) => ({ ...previous, count: counted, counted: true }));
+      } catch (failure) {
+        console.error(log, failure);
+      }
+    })();
+    counting.current = count;
+    await count;
+    if (counting.current === count) counting.current = null;
+  };
 
   const reload = useCallback(async () => {
     const current = ++generation.current;
@@ -69,14 +120,22 @@ export function useWindowedList<Row>(
     const read = (async () => {
       try {
         const wanted = pagesOf(range.current);
-        const [count, pagesRead] = await Promise.all([
-          from.count(text),
-          Promise.all(wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE))),
-        ]);
+        const pagesRead = await Promise.all(
+          wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE)),
+        );
         if (current !== generation.current) return;
         const pages = new Map<number, readonly Row[]>();
         wanted.forEach((page, index) => pages.set(page, pagesRead[index] ?? []));
-        setSnapshot({ count, pages });
+        const known = countOfPages(
+          wanted.map((page, index) => ({ page, rows: pagesRead[index]?.length ?? 0 })),
+          PAGE_SIZE,
+        );
+        // Pages that tell nothing (the view was scrolled past the rows this filter has) wait for the count:
+        // an empty table in the meantime would say that nothing was found.
+        const snapshot = known ?? { count: await from.count(text), counted: true };
+        if (current !== generation.current) return;
+        setSnapshot({ ...snapshot, pages });
+        if (!snapshot.counted) void countLater(current, from, text, log);
       } catch (failure) {
         console.error(log, failure);
       } finally {
@@ -120,5 +179,5 @@ export function useWindowedList<Row>(
 
   const rowAt = (index: number) => snapshot.pages.get(Math.floor(index / PAGE_SIZE))?.[index % PAGE_SIZE];
 
-  return { rowCount: snapshot.count, rowAt, onRangeChange, loading, reload };
+  return { rowCount: snapshot.count, counted: snapshot.counted, rowAt, onRangeChange, loading, reload };
 }

@@ -120,6 +120,7 @@ function DocumentsSection({ kind, inputs }: { kind: DocumentKind; inputs: Sectio
       onReload={() => void list.reload()}
       table={{
         rowCount: list.rowCount,
+        rowCountKnown: list.counted,
         rowAt: list.rowAt,
         onRangeChange: list.onRangeChange,
         highlight,

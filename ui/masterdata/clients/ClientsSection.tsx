@@ -103,6 +103,7 @@ export function ClientsSection(inputs: SectionInputs) {
       onReload={() => void list.reload()}
       table={{
         rowCount: list.rowCount,
+        rowCountKnown: list.counted,
         rowAt: list.rowAt,
         onRangeChange: list.onRangeChange,
         columns: [

@@ -111,6 +111,7 @@ export function ProductsSection(inputs: ProductsSectionProps): JSX.Element {
       onReload={() => void list.reload()}
       table={{
         rowCount: list.rowCount,
+        rowCountKnown: list.counted,
         rowAt: list.rowAt,
         onRangeChange: list.onRangeChange,
         columns: [
