@@ -94,22 +94,52 @@ const OPEN_SECTION = `
   const wait = () => (drawn() ? requestAnimationFrame(() => done(performance.now() - started)) : setTimeout(wait, 0));
   wait();`;
 
-// Types one character into a list's filter and answers, once the table announces the filtered count and a
-// frame has been drawn, the milliseconds since the key; then clears the filter again, untimed.
-const ONE_KEYSTROKE = `
-  const [screen, done] = arguments;
+// Types into a list's filter, with `prefix` in it already (typed and settled untimed), the next character
+// (`text`, the prefix included) and answers the milliseconds from the key to the frame drawn with the
+// filtered rows (the table's row count changed), and to the frame drawn once they are counted (the table
+// no longer busy); then clears the filter again, untimed.
+const KEYSTROKE = `
+  const [screen, prefix, text, done] = arguments;
   const field = document.querySelector(screen + ' input[data-field="filter"]');
-  const count = () => document.querySelector(screen + ' table').getAttribute('aria-rowcount');
-  const type = (text) => { field.value = text; field.dispatchEvent(new Event('input', { bubbles: true })); };
-  const before = count();
-  const started = performance.now();
-  type('7');
+  const table = () => document.querySelector(screen + ' table');
+  const count = () => table().getAttribute('aria-rowcount');
+  const busy = () => table().hasAttribute('aria-busy');
+  const type = (typed) => { field.value = typed; field.dispatchEvent(new Event('input', { bubbles: true })); };
   const settled = (test, then) => (test() ? requestAnimationFrame(then) : setTimeout(() => settled(test, then), 0));
-  settled(() => count() !== before, () => {
-    const elapsed = performance.now() - started;
-    type('');
-    settled(() => count() === before, () => done(elapsed));
-  });`;
+  const idle = count();
+  const measure = () => {
+    const before = count();
+    const started = performance.now();
+    type(text);
+    settled(() => count() !== before, () => {
+      const drawn = performance.now() - started;
+      settled(() => !busy(), () => {
+        const counted = performance.now() - started;
+        type('');
+        settled(() => count() === idle && !busy(), () => done([drawn, counted]));
+      });
+    });
+  };
+  if (prefix === '') measure();
+  else {
+    // The prefix may keep every row (its count says nothing then): its rows are given time to land.
+    type(prefix);
+    setTimeout(() => settled(() => !busy(), measure), 500);
+  }`;
+
+/** A keystroke the list benchmarks time: `text` typed into the filter holding `prefix`. */
+interface Keystroke {
+  name: string;
+  prefix: string;
+  text: string;
+}
+
+// The first character, and the third, which the search index can narrow; texts whose counts differ from
+// the unfiltered list's and the prefix's at every size, as that change is what says the rows landed.
+const KEYSTROKES: readonly Keystroke[] = [
+  { name: 'one keystroke', prefix: '', text: '7' },
+  { name: 'third character', prefix: '00', text: '003' },
+];
 
 /** Milliseconds from a click on `section`'s entry to `drawnSelector` drawn, timed by the page. */
 export function openSection(app: App, section: string, drawnSelector: string): Promise<number> {
@@ -125,26 +155,50 @@ export interface ListScreen {
   row: string;
 }
 
+export interface KeystrokeFigures {
+  name: string;
+  /** Key to the filtered rows drawn. */
+  drawnMs: Timing;
+  /** Key to the filtered rows drawn and counted. */
+  countedMs: Timing;
+}
+
 export interface ListFigures {
   openMs: Timing;
-  keystrokeMs: Timing;
+  keystrokes: KeystrokeFigures[];
 }
 
 /**
- * `runs` times: from the dashboard, opens the list (click to its first rows drawn) and types one
- * character into its filter (key to the filtered rows drawn).
+ * `runs` times: from the dashboard, opens the list (click to its first rows drawn) and types into its
+ * filter each of `KEYSTROKES` (key to the filtered rows drawn, and counted).
  */
 export async function measureList(app: App, list: ListScreen, runs: number): Promise<ListFigures> {
   const opens: number[] = [];
-  const keystrokes: number[] = [];
+  const keys = KEYSTROKES.map(() => ({ drawn: [] as number[], counted: [] as number[] }));
   for (let run = 0; run < runs; run++) {
     await clickSection(app, 'Dashboard');
     await pause(200);
     opens.push(await openSection(app, list.section, `${list.screen} ${list.row}`));
-    await pause(200);
-    keystrokes.push(await app.driver.executeAsyncScript<number>(ONE_KEYSTROKE, list.screen));
+    for (const [index, key] of KEYSTROKES.entries()) {
+      await pause(200);
+      const [drawn, counted] = await app.driver.executeAsyncScript<[number, number]>(
+        KEYSTROKE,
+        list.screen,
+        key.prefix,
+        key.text,
+      );
+      keys[index]!.drawn.push(drawn);
+      keys[index]!.counted.push(counted);
+    }
   }
-  return { openMs: timing(opens), keystrokeMs: timing(keystrokes) };
+  return {
+    openMs: timing(opens),
+    keystrokes: KEYSTROKES.map((key, index) => ({
+      name: key.name,
+      drawnMs: timing(keys[index]!.drawn),
+      countedMs: timing(keys[index]!.counted),
+    })),
+  };
 }
 
 /** The lines of a list benchmark: each size's figures beside the first size's. */
@@ -154,11 +208,16 @@ export function listReport(
   results: readonly (ListFigures & { size: number; more?: string })[],
 ): string {
   const base = results[0];
-  const lines = results.map(
-    (row) =>
-      `${String(row.size).padStart(7)} ${noun} | open ${timingText(row.openMs, base?.openMs)}` +
-      ` | one keystroke ${timingText(row.keystrokeMs, base?.keystrokeMs)}${row.more ?? ''}`,
-  );
+  const lines = results.map((row) => {
+    const keys = row.keystrokes.map((key, index) => {
+      const baseKey = base?.keystrokes[index];
+      return (
+        `\n          ${key.name.padEnd(16)} rows ${timingText(key.drawnMs, baseKey?.drawnMs)}` +
+        ` | counted ${timingText(key.countedMs, baseKey?.countedMs)}`
+      );
+    });
+    return `${String(row.size).padStart(7)} ${noun} | open ${timingText(row.openMs, base?.openMs)}${row.more ?? ''}${keys.join('')}`;
+  });
   return ['', heading, ...lines, ''].join('\n');
 }
 
