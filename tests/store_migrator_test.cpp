@@ -47,7 +47,7 @@ class MigratorTest : public ::testing::Test {
 TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
   auto db = open();
   EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())),
-            "[1,2,3,4,5,6,7,8,9,10]");
+            "[1,2,3,4,5,6,7,8,9,10,11]");
 
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables",
@@ -59,7 +59,8 @@ TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
                                 "add sync conflicts",
                                 "add sync device",
                                 "add search index",
-                                "add period and client list indexes"};
+                                "add period and client list indexes",
+                                "index client tax numbers"};
   ASSERT_EQ(rows.size(), std::size(descriptions));
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& [version, description, success, checksum_length, execution_time] = rows[i];
@@ -87,6 +88,7 @@ TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
       "448417aab076e5b60d5a1280db95a5c6294093145dada81b47f20634970b3d7beb71173c5c22ef82c84f6afc282cab54",
       "c2049dc16bc788ea211f96c3874906726ee95ccc7d73f31b88200aee670bec8c33ed40037ea9fabc9b7e94ff285a34ff",
       "7818b59b4f841b257c240e657c2a9f5ca6456edaba982aea783cb4749590a85ad2ab801b4036223a257fc2c8261bcff3",
+      "dd648b26b2675e4ead4055cb21e3c715609dde245ce2b21b4c76deda8587d94205e940facc19e6bad67d83847ab0d059",
   };
   ASSERT_EQ(builtin_migrations().size(), std::size(released));
   for (size_t i = 0; i < std::size(released); ++i) {

@@ -139,6 +139,13 @@ TEST_F(SearchIndex, FollowsEveryWriteOfProductsClientsAndDocuments) {
   run("UPDATE clients SET id = 'c2' WHERE id = 'c1'");
   EXPECT_EQ(indexed("clients", "c1"), "");
   EXPECT_EQ(indexed("clients", "c2"), "cer|epi|eri|ice|pic|rie");
+  // A client's tax number is searched too, apart from the name, and its runs follow its edits.
+  run("UPDATE clients SET ice = '01234' WHERE id = 'c2'");
+  EXPECT_EQ(indexed("client_ices", "c2"), "012|123|234");
+  EXPECT_EQ(indexed("clients", "c2"), "cer|epi|eri|ice|pic|rie");
+  run("UPDATE clients SET ice = 'É012', name = 'Épi' WHERE id = 'c2'");
+  EXPECT_EQ(indexed("client_ices", "c2"), "012|e01");
+  EXPECT_EQ(indexed("clients", "c2"), "epi");
 
   run("INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date, livreur_name, "
       "created_at, updated_at) VALUES ('i1', 'u', 'c2', 'w', 'BL-7', 'n', 'Réda', 'n', 'n')");
@@ -168,6 +175,30 @@ TEST(SearchIndexMigration, IndexesTheRowsAFileAlreadyHolds) {
       db->handle(), "SELECT group_concat(g.gram) FROM search_grams g JOIN search_keys k USING (key)");
   ASSERT_EQ(sqlite3_step(statement.get()), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)), "ete");
+}
+
+TEST(SearchIndexMigration, AddsTheTaxNumbersOfTheClientsAFileAlreadyHolds) {
+  testing::TempDir dir;
+  auto db = testing::open_connection(dir.path() / "older.db");
+  ASSERT_NE(db, nullptr);
+  const std::vector<Migration> before(builtin_migrations().begin(), builtin_migrations().begin() + 10);
+  ASSERT_TRUE(apply_migrations(db->handle(), before).ok());
+  ASSERT_EQ(testing::error_text(db->exec(
+                "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'Atlas', 'n', 'n');"
+                "INSERT INTO users (id, email, created_at, updated_at) VALUES ('u', 'u@x', 'n', 'n');"
+                "INSERT INTO clients (id, user_id, workspace_id, name, email, ice, created_at, updated_at)"
+                " VALUES ('c1', 'u', 'w', 'Sel', 'e@x', '9012', 'n', 'n');")),
+            "");
+  const std::vector<Migration> with_tax_numbers(builtin_migrations().begin(),
+                                                builtin_migrations().begin() + 11);
+  ASSERT_EQ(testing::versions_text(apply_migrations(db->handle(), with_tax_numbers)), "[11]");
+  Statement statement = testing::prepare_statement(
+      db->handle(),
+      "SELECT group_concat(source || ':' || gram, '|') FROM (SELECT g.source, g.gram FROM search_grams g "
+      "JOIN search_keys k ON k.key = g.key AND k.source = g.source AND k.row_id = 'c1' ORDER BY 1, 2)");
+  ASSERT_EQ(sqlite3_step(statement.get()), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)),
+               "client_ices:012|client_ices:901|clients:sel");
 }
 
 }  // namespace

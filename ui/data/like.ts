@@ -22,8 +22,11 @@ export function foldedContains(column: string, parameter: string): string {
   return `search_fold(${column}) LIKE search_fold(${parameter}) ESCAPE '\\'`;
 }
 
-/** The tables the search index covers, by the name its rows carry. */
-export type IndexedSource = 'products' | 'clients' | 'invoices';
+/**
+ * The texts the search index covers, by the name its rows carry: products (code and designation), clients
+ * (name), client_ices (a client's ICE) and invoices (number and driver).
+ */
+export type IndexedSource = 'products' | 'clients' | 'client_ices' | 'invoices';
 
 /**
  * Whether a search for `text` (as typed, trimmed) can narrow its rows through the search index: it holds

@@ -132,6 +132,11 @@ describe.skipIf(!harnessAvailable())('clients in the database', () => {
       ['AB12', ['Rif Import']],
       // The ICE is matched on the exact characters; the name test does not find "ab12" either.
       ['ab12', []],
+      // Three characters and more go through the search index first, with the same results.
+      ['4871000', ['ATLAS NÉGOCE']],
+      ['B12', ['Rif Import']],
+      ['b12', []],
+      ['NÉGO', ['ATLAS NÉGOCE']],
       ['zzz', []],
     ])('%j keeps %j, counted as listed', async (filter, names) => {
       expect((await clientsPage(filter, 0, -1)).map((c) => c.name)).toEqual(names);

@@ -6,7 +6,7 @@
 import type { WriteOutcome } from '../../common/saveFailure';
 import { numberColumn } from '../../data/columns';
 import { ids } from '../../data/ids';
-import { containsPattern, foldedContains } from '../../data/like';
+import { containsPattern, foldedContains, indexedIds, narrowingRun } from '../../data/like';
 import { select } from '../../data/sql';
 import { insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
@@ -70,17 +70,33 @@ function toEntry(row: ClientRow): ClientEntry {
 
 // The filter: every row for an empty text, else the clients whose name contains it, case and accents
 // aside, or whose ICE contains exactly the characters typed (an ICE is a number: folding would only let
-// letters typed by mistake match).
-const FILTERED = `FROM clients c
-  WHERE c.deleted_at IS NULL
-    AND ($1 = '' OR ${foldedContains('c.name', '$2')} OR (c.ice <> '' AND instr(c.ice, $1) > 0))`;
+// letters typed by mistake match). The search index holds the runs of both apart: when it has runs of the
+// text that few names and few ICEs hold, only the clients they point at are read. Parameters come in the
+// order of their first appearance, which is how the bridge numbers them.
+async function filtered(filter: string): Promise<{ where: string; values: string[] }> {
+  if (filter === '') return { where: 'c.deleted_at IS NULL', values: [] };
+  const matches = `c.deleted_at IS NULL
+    AND (${foldedContains('c.name', '$1')} OR (c.ice <> '' AND instr(c.ice, $2) > 0))`;
+  const [nameRun, iceRun] = await Promise.all([
+    narrowingRun('clients', filter),
+    narrowingRun('client_ices', filter),
+  ]);
+  if (nameRun === null || iceRun === null) {
+    return { where: matches, values: [containsPattern(filter), filter] };
+  }
+  return {
+    where: `${matches} AND c.id IN (${indexedIds('clients', '$3')} UNION ALL ${indexedIds('client_ices', '$4')})`,
+    values: [containsPattern(filter), filter, nameRun, iceRun],
+  };
+}
 
 /** How many clients of the file (all workspaces, not deleted) pass `filter`. */
 export async function countClients(filter: string): Promise<number> {
-  const [row] = await select<{ count: unknown }>(`SELECT COUNT(*) AS count ${FILTERED}`, [
-    filter,
-    containsPattern(filter),
-  ]);
+  const { where, values } = await filtered(filter);
+  const [row] = await select<{ count: unknown }>(
+    `SELECT COUNT(*) AS count FROM clients c WHERE ${where}`,
+    values,
+  );
   return numberColumn(row?.count);
 }
 
@@ -90,15 +106,17 @@ export async function countClients(filter: string): Promise<number> {
  * without one, or whose representative row is gone, is still listed.
  */
 export async function clientsPage(filter: string, offset: number, limit: number): Promise<ClientEntry[]> {
+  const { where, values } = await filtered(filter);
   const rows = await select<ClientRow>(
     // The page is chosen on the sort keys alone; only its rows are then read in full with their
     // representative, rather than every matching row carried through the sort.
-    `WITH page AS (SELECT c.rowid AS row_id ${FILTERED} ORDER BY c.name ASC, c.id ASC LIMIT $3 OFFSET $4)
+    `WITH page AS (SELECT c.rowid AS row_id FROM clients c WHERE ${where}
+                    ORDER BY c.name ASC, c.id ASC LIMIT $${values.length + 1} OFFSET $${values.length + 2})
      SELECT c.id, c.name, c.email, c.phone, c.ice, c.city, c.address, c.status, c.commercial_id,
             (SELECT co.name FROM commerciaux co WHERE co.id = c.commercial_id) AS commercial_name
        FROM page JOIN clients c ON c.rowid = page.row_id
       ORDER BY c.name ASC, c.id ASC`,
-    [filter, containsPattern(filter), Math.trunc(limit), Math.trunc(offset)],
+    [...values, Math.trunc(limit), Math.trunc(offset)],
   );
   return rows.map(toEntry);
 }

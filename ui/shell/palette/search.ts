@@ -111,6 +111,9 @@ const NO_RECORDS: RecordMatches = { products: [], clients: [], documents: [] };
 // The palette's pattern is the query as typed: "%" and "_" in it stay wildcards.
 const like = (column: string) => `search_fold(${column}) LIKE search_fold($1)`;
 
+/** The tables the palette searches; it finds a client by name only. */
+type RecordSource = Exclude<IndexedSource, 'client_ices'>;
+
 // Each table's statement, reading every row or, given a run of three characters of the query that few of
 // its rows hold (`narrowingRun`), only those.
 const RECORD_STATEMENTS = {
@@ -125,11 +128,11 @@ const RECORD_STATEMENTS = {
       FROM invoices i JOIN clients c ON c.id = i.client_id
       WHERE ${like('i.invoice_number')} AND i.deleted_at IS NULL${kept}
       LIMIT ${MAX_ROWS_PER_TABLE}`,
-} satisfies Record<IndexedSource, (kept: string) => string>;
+} satisfies Record<RecordSource, (kept: string) => string>;
 
-const ID_COLUMNS: Record<IndexedSource, string> = { products: 'id', clients: 'id', invoices: 'i.id' };
+const ID_COLUMNS: Record<RecordSource, string> = { products: 'id', clients: 'id', invoices: 'i.id' };
 
-async function searchTable<T>(source: IndexedSource, q: string): Promise<T[]> {
+async function searchTable<T>(source: RecordSource, q: string): Promise<T[]> {
   // The index knows nothing of wildcards: a query with one reads every row.
   const run = /[%_]/.test(q) ? null : await narrowingRun(source, q);
   const kept = run === null ? '' : ` AND ${indexedRows(source, ID_COLUMNS[source], '$2')}`;
