@@ -37,10 +37,13 @@ function searchUsesIndex(text: string): boolean {
 }
 
 /**
- * Past this many rows, reading the rows a run points at costs more than reading every row once: a run that
- * common ("art" in a catalogue of articles) narrows nothing worth having.
+ * Past this many rows, reading the rows a run points at costs more than the list's walk in its own order,
+ * which stops at the end of a page: a run that common ("art" in a catalogue of articles) narrows nothing
+ * worth having. Below it, the walk may read far more rows than the run holds before a page is full: a run
+ * 1,200 of 50,000 invoice numbers hold, most of them old, left the newest-first walk reading tens of
+ * thousands of rows for its first page, where the index reads 1,200 in a few milliseconds.
  */
-export const NARROWING_ROWS = 1000;
+export const NARROWING_ROWS = 2500;
 
 /**
  * The run of three characters of `text` that the fewest `source` rows hold, when fewer than
