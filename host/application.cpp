@@ -32,7 +32,7 @@ CoreApplication::CoreApplication(const std::filesystem::path& config_dir, Dispat
   register_app_commands(commands_);
   register_printer_commands(commands_);
   backups_.register_commands(commands_, chosen_files_);
-  register_export_commands(commands_, chosen_files_);
+  register_export_commands(commands_, chosen_files_, sql_);
 }
 
 CoreApplication::~CoreApplication() {

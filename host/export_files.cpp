@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
 
@@ -82,9 +83,9 @@ std::string sheet_name(std::string name, size_t index) {
   return name;
 }
 
-std::optional<lxw_datetime> parse_date(const std::string& text) {
+std::optional<lxw_datetime> parse_date(const char* text) {
   lxw_datetime date{};
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &date.year, &date.month, &date.day) != 3) return std::nullopt;
+  if (std::sscanf(text, "%4d-%2d-%2d", &date.year, &date.month, &date.day) != 3) return std::nullopt;
   if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
   return date;
 }
@@ -110,10 +111,35 @@ Formats add_formats(lxw_workbook* book) {
   return formats;
 }
 
-lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const json& value, ColumnKind kind,
+// One value to write, from the page's rows or from a row of the database: nothing, a number or a text.
+struct Cell {
+  enum class Type { kEmpty, kNumber, kText } type = Type::kEmpty;
+  double number = 0;
+  const char* text = "";
+};
+
+Cell cell_of(const json& value) {
+  if (value.is_number()) return {Cell::Type::kNumber, value.get<double>()};
+  if (value.is_string()) return {Cell::Type::kText, 0, value.get_ref<const std::string&>().c_str()};
+  return {};
+}
+
+Cell cell_of(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      return {Cell::Type::kNumber, sqlite3_column_double(stmt, column)};
+    case SQLITE_TEXT:
+      return {Cell::Type::kText, 0, reinterpret_cast<const char*>(sqlite3_column_text(stmt, column))};
+    default:
+      return {};
+  }
+}
+
+lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Cell& value, ColumnKind kind,
                      const Formats& formats) {
-  if (value.is_number()) {
-    const double number = value.get<double>();
+  if (value.type == Cell::Type::kNumber) {
+    const double number = value.number;
     switch (kind) {
       case ColumnKind::kMoney:
         return worksheet_write_number(sheet, row, col, number, formats.money);
@@ -128,23 +154,64 @@ lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const j
         return worksheet_write_number(sheet, row, col, number, nullptr);
     }
   }
-  if (!value.is_string()) return LXW_NO_ERROR;
-  const std::string& text = value.get_ref<const std::string&>();
+  if (value.type != Cell::Type::kText) return LXW_NO_ERROR;
   if (kind == ColumnKind::kDate) {
-    if (auto date = parse_date(text)) return worksheet_write_datetime(sheet, row, col, &*date, formats.date);
+    if (auto date = parse_date(value.text))
+      return worksheet_write_datetime(sheet, row, col, &*date, formats.date);
   }
   // Written as a string cell, so a text that looks like a formula stays text.
-  return text.empty() ? LXW_NO_ERROR : worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+  return value.text[0] == '\0' ? LXW_NO_ERROR : worksheet_write_string(sheet, row, col, value.text, nullptr);
 }
 
-lxw_error write_sheet(lxw_workbook* book, const json& table, size_t index, const Formats& formats) {
-  if (!table.is_object()) return LXW_NO_ERROR;
+// Why a sheet was not written: the library's error, or the reading of its rows that failed.
+struct SheetFailure {
+  lxw_error error = LXW_NO_ERROR;
+  std::string reading;
+  bool failed() const { return error != LXW_NO_ERROR || !reading.empty(); }
+};
+
+// The rows of `table`: its "rows", or those its "query" {db, query, values} reads from `database`.
+SheetFailure write_rows(lxw_worksheet* sheet, const json& table, const std::vector<ColumnKind>& kinds,
+                        const Formats& formats, store::SqlBridge* database) {
+  SheetFailure failure;
+  const auto kind_of = [&kinds](size_t col) { return col < kinds.size() ? kinds[col] : ColumnKind::kText; };
+  lxw_row_t row = 1;
+  if (const json& query = member(table, "query"); !query.is_null()) {
+    if (database == nullptr) return {LXW_NO_ERROR, "no database to read the rows from"};
+    const Outcome read = database->each_row(query, [&](sqlite3_stmt* stmt) {
+      const int columns = sqlite3_column_count(stmt);
+      for (int col = 0; col < columns && failure.error == LXW_NO_ERROR; ++col) {
+        failure.error = write_cell(sheet, row, static_cast<lxw_col_t>(col), cell_of(stmt, col),
+                                   kind_of(static_cast<size_t>(col)), formats);
+      }
+      ++row;
+      return failure.error == LXW_NO_ERROR ? Status::success() : Status::failure(lxw_strerror(failure.error));
+    });
+    if (!read.ok() && failure.error == LXW_NO_ERROR) failure.reading = read.error();
+    return failure;
+  }
+  const json& rows = member(table, "rows");
+  if (!rows.is_array()) return failure;
+  for (const json& cells : rows) {
+    if (failure.error != LXW_NO_ERROR) break;
+    if (!cells.is_array()) continue;
+    for (size_t col = 0; col < cells.size() && failure.error == LXW_NO_ERROR; ++col) {
+      failure.error =
+          write_cell(sheet, row, static_cast<lxw_col_t>(col), cell_of(cells[col]), kind_of(col), formats);
+    }
+    ++row;
+  }
+  return failure;
+}
+
+SheetFailure write_sheet(lxw_workbook* book, const json& table, size_t index, const Formats& formats,
+                         store::SqlBridge* database) {
+  if (!table.is_object()) return {};
   const std::string name = sheet_name(text_of(member(table, "name")), index);
   lxw_worksheet* sheet = workbook_add_worksheet(book, name.c_str());
-  if (sheet == nullptr) return LXW_ERROR_SHEETNAME_ALREADY_USED;
+  if (sheet == nullptr) return {LXW_ERROR_SHEETNAME_ALREADY_USED, ""};
   const json& header = member(table, "header");
   const json& kind_names = member(table, "kinds");
-  const json& rows = member(table, "rows");
   std::vector<ColumnKind> kinds;
   if (kind_names.is_array()) {
     for (const json& kind : kind_names) kinds.push_back(column_kind(kind));
@@ -163,18 +230,8 @@ lxw_error write_sheet(lxw_workbook* book, const json& table, size_t index, const
     }
   }
   worksheet_freeze_panes(sheet, 1, 0);
-  if (!rows.is_array()) return error;
-  lxw_row_t row = 1;
-  for (const json& cells : rows) {
-    if (error != LXW_NO_ERROR) break;
-    if (!cells.is_array()) continue;
-    for (size_t col = 0; col < cells.size() && error == LXW_NO_ERROR; ++col) {
-      const ColumnKind kind = col < kinds.size() ? kinds[col] : ColumnKind::kText;
-      error = write_cell(sheet, row, static_cast<lxw_col_t>(col), cells[col], kind, formats);
-    }
-    ++row;
-  }
-  return error;
+  if (error != LXW_NO_ERROR) return {error, ""};
+  return write_rows(sheet, table, kinds, formats, database);
 }
 
 uint32_t le16(const unsigned char* bytes) { return bytes[0] | (bytes[1] << 8); }
@@ -260,7 +317,8 @@ bool is_whole_workbook(const fs::path& file) {
 }
 
 // Writes the workbook of `tables` into `file`; `shown` is the name the user knows it by.
-std::optional<ExportFailure> write_workbook(const fs::path& file, const json& tables, const fs::path& shown) {
+std::optional<ExportFailure> write_workbook(const fs::path& file, const json& tables, const fs::path& shown,
+                                            store::SqlBridge* database) {
   lxw_workbook_options options{};
   // Rows go to a temporary file as they come instead of a tree of every cell in memory, and strings are
   // written in their cells instead of a table of every distinct one.
@@ -268,13 +326,17 @@ std::optional<ExportFailure> write_workbook(const fs::path& file, const json& ta
   lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
   if (book == nullptr) return ExportFailure{"other", "cannot start the workbook " + shown.string()};
   const Formats formats = add_formats(book);
-  lxw_error error = LXW_NO_ERROR;
-  for (size_t index = 0; index < tables.size() && error == LXW_NO_ERROR; ++index) {
-    error = write_sheet(book, tables[index], index, formats);
+  SheetFailure sheets;
+  for (size_t index = 0; index < tables.size() && !sheets.failed(); ++index) {
+    sheets = write_sheet(book, tables[index], index, formats, database);
   }
+  lxw_error error = sheets.error;
   errno = 0;
   const lxw_error closed = workbook_close(book);
   const int system_error = closed != LXW_NO_ERROR ? errno : 0;
+  if (!sheets.reading.empty())
+    return ExportFailure{"other",
+                         "cannot read the rows of the workbook " + shown.string() + ": " + sheets.reading};
   if (error == LXW_NO_ERROR) error = closed;
   if (error == LXW_NO_ERROR) {
     if (is_whole_workbook(file)) return std::nullopt;
@@ -341,7 +403,7 @@ std::optional<ExportFailure> write_export(const fs::path& path, const ExportCont
     failed = ExportFailure{"other", "the export has no table to write"};
   } else {
     // The library writes the file by its name; this descriptor stays open to flush what it wrote.
-    failed = write_workbook(partial, content.tables, path);
+    failed = write_workbook(partial, content.tables, path, content.database);
   }
   // On the disk before it takes the chosen name: a full disk may only show here, and a crash after the
   // rename must not leave an empty file in place of the earlier one.
@@ -356,11 +418,11 @@ std::optional<ExportFailure> write_export(const fs::path& path, const ExportCont
   return failed;
 }
 
-void register_export_commands(CommandTable& table, ChosenFiles& chosen) {
-  table.add("write_export", Execution::kWorker, [&chosen](const json& args) {
+void register_export_commands(CommandTable& table, ChosenFiles& chosen, store::SqlBridge& database) {
+  table.add("write_export", Execution::kWorker, [&chosen, &database](const json& args) {
     const auto format = export_format(text_of(member(args, "format")));
     if (!format) return Outcome::failure("invalid arguments for write_export: format must be csv or xlsx");
-    ExportContent content{*format, {}, {}};
+    ExportContent content{*format, {}, {}, &database};
     const json& data = member(args, *format == ExportFormat::kCsv ? "content" : "tables");
     if (!data.is_string())
       return Outcome::failure("invalid arguments for write_export: the content must be text");

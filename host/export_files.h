@@ -14,6 +14,7 @@
 
 #include "host/chosen_files.h"
 #include "host/command_table.h"
+#include "store/sql_bridge.h"
 
 namespace zellivant::host {
 
@@ -29,11 +30,14 @@ std::string export_file_name(std::string_view suggested, ExportFormat format);
 // What an export holds: for CSV the text as it goes to disk; for a workbook its tables,
 // [{"name", "header": [text], "kinds": ["text"|"date"|"money"|"rate"], "rows": [[value]]}]. A column's
 // kind says how its numbers (amounts, rates) and its YYYY-MM-DD texts (dates) are written; a text in a
-// column of figures stays text (the summary's label rows), null is an empty cell.
+// column of figures stays text (the summary's label rows), null is an empty cell. A table may instead
+// hold "query": {db, query, values}, a statement that only reads, whose result rows `database` gives
+// (a year of documents is read as it is written, and never crosses the bridge).
 struct ExportContent {
   ExportFormat format = ExportFormat::kCsv;
   std::string text;
   nlohmann::json tables;
+  store::SqlBridge* database = nullptr;
 };
 
 // Why an export was not written: "disk-full", "no-permission", "read-only" or "other" (the page words
@@ -49,8 +53,8 @@ std::optional<ExportFailure> write_export(const std::filesystem::path& path, con
 
 // Registers "write_export" (worker) with {"file": a handle of `chosen` for kWriteExport, "format": "csv" or
 // "xlsx", and "content": the CSV text or "tables": the tables above as JSON text (a string crosses the
-// bridge far faster than the same rows as values)}. Result: {"saved": file name} or {"failed": cause,
-// "message": text}. `chosen` must outlive `table`'s use.
-void register_export_commands(CommandTable& table, ChosenFiles& chosen);
+// bridge far faster than the same rows as values)}, their queries run on `database`. Result: {"saved":
+// file name} or {"failed": cause, "message": text}. `chosen` and `database` must outlive `table`'s use.
+void register_export_commands(CommandTable& table, ChosenFiles& chosen, store::SqlBridge& database);
 
 }  // namespace zellivant::host

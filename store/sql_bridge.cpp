@@ -450,6 +450,26 @@ Outcome SqlBridge::select(const json& args) {
       });
 }
 
+Outcome SqlBridge::each_row(const json& args, const std::function<Status(sqlite3_stmt*)>& row) {
+  Request request;
+  return with_connection(
+      args, [this](const std::string& url) { return find_pool(url); },
+      [&] { return parse_request(args, &request); },
+      [&](Connection& connection) {
+        sqlite3* db = connection.handle();
+        Result<Statement> prepared = prepare_bound(db, request);
+        if (!prepared.ok()) return Outcome::failure(prepared.failure());
+        sqlite3_stmt* stmt = prepared.value().get();
+        if (!sqlite3_stmt_readonly(stmt)) return Outcome::failure("the statement must only read");
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+          if (Status handled = row(stmt); !handled.ok()) return Outcome::failure(handled.failure());
+        }
+        if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
+        return Outcome::success(nullptr);
+      });
+}
+
 Outcome SqlBridge::close(const json& args) {
   return guarded([&] {
     const std::string* url = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,8 @@
 
 #include "store/migrations.h"
 #include "store/outcome.h"
+
+struct sqlite3_stmt;
 
 namespace zellivant::store {
 
@@ -50,6 +53,12 @@ class SqlBridge {
   // column order (a repeated name kept only at its last place), and each row as the array of its values in
   // that order. Large replies are mostly row data, so no row repeats the names.
   Outcome select(const nlohmann::json& args);
+
+  // {db, query, values}: runs the single statement `query`, which must only read, with `values` bound, and
+  // hands `row` the statement standing on each result row in turn; a failure of `row` ends the run and is
+  // returned. Success: null. For host work that writes what the page would select (a report's rows into a
+  // file) without the rows crossing the bridge.
+  Outcome each_row(const nlohmann::json& args, const std::function<Status(sqlite3_stmt*)>& row);
 
   // {db?} (or null): forgets the pool of db, or every pool when db is absent; statements running on it finish
   // first. Fails when db names a database that is not loaded.

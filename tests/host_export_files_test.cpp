@@ -142,6 +142,53 @@ TEST_F(ExportCommandsTest, WritesOnAWorkerWhileTheWindowAnswersOtherCalls) {
   EXPECT_EQ(read_all(folder_ / "year.xlsx").substr(0, 2), "PK");
 }
 
+// A table may name the statement that reads its rows instead of carrying them: the host reads them from
+// the page's database as it writes. A statement that would write is refused, a failing one reported, and
+// neither leaves a file nor changes the data.
+TEST_F(ExportCommandsTest, ReadsATablesRowsFromTheStatementItNames) {
+  const std::string db = "sqlite:journal.db";
+  ASSERT_TRUE(app_.call("plugin:sql|load", {{"db", db}}).ok());
+  for (const char* statement :
+       {"CREATE TABLE entries (day TEXT, number TEXT, amount REAL)",
+        "INSERT INTO entries VALUES ('2026-12-01', 'FAC-1', 120.5), ('2026-12-02', 'AV-1', -20)"}) {
+    ASSERT_TRUE(
+        app_.call("plugin:sql|execute", {{"db", db}, {"query", statement}, {"values", json::array()}}).ok());
+  }
+  const auto tables = [&db](const std::string& query) {
+    json table = {{"name", "Journal"},
+                  {"header", {"Date", "Numéro", "Total"}},
+                  {"kinds", {"date", "text", "money"}},
+                  {"query", {{"db", db}, {"query", query}, {"values", {"2026-12-01"}}}}};
+    return json::array({table}).dump();
+  };
+  const auto write = [&](const std::string& file, const std::string& query) {
+    return app_.value_of("write_export",
+                         {{"file", chosen(folder_ / file)}, {"format", "xlsx"}, {"tables", tables(query)}});
+  };
+
+  EXPECT_EQ(write("read.xlsx", "SELECT day, number, amount FROM entries WHERE day >= $1 ORDER BY day"),
+            (json{{"saved", "read.xlsx"}}));
+  EXPECT_EQ(read_all(folder_ / "read.xlsx").substr(0, 2), "PK");
+
+  const struct {
+    const char* query;
+    const char* said;
+  } refused[] = {
+      {"DELETE FROM entries WHERE day >= $1", "must only read"},
+      {"SELECT day FROM missing WHERE day >= $1", "no such table"},
+      {"SELECT day FROM entries", "expects 0 values"},
+  };
+  for (const auto& c : refused) {
+    const json answer = write("refused.xlsx", c.query);
+    EXPECT_EQ(answer.value("failed", ""), "other") << c.query;
+    EXPECT_NE(answer.value("message", "").find(c.said), std::string::npos) << answer;
+  }
+  EXPECT_EQ(names_in(folder_), (std::set<std::string>{"read.xlsx"}));
+  const json left =
+      app_.value_of("plugin:sql|select", {{"db", db}, {"query", "SELECT COUNT(*) AS n FROM entries"}});
+  EXPECT_EQ(left["rows"], json::parse("[[2]]"));
+}
+
 TEST_F(ExportCommandsTest, WritesOnlyIntoAFileTheUserChoseAndOnlyOnce) {
   const std::string handle = chosen(folder_ / "j.csv");
   const std::string for_restore = app_.core().chosen_files().hold(folder_ / "r.csv", FileUse::kRestoreFrom);
