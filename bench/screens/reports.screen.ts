@@ -1,7 +1,7 @@
 // The reports screen at a wholesaler's size, in the real window: with 40 and with 50,000 documents over the
 // past year, the time from the click on "Reports" to this month's journal drawn (timed by the page), and
-// at 50,000 the time from the click on the workbook export of this year to the file in place (timed by
-// the file's arrival; it takes its name only once whole). Best and median of several runs, with the load
+// at 50,000 the time from the click on the workbook export of this year, and on its CSV export, to the file
+// in place (timed by the file's arrival; it takes its name only once whole). Best and median of several runs, with the load
 // average, since only figures of one run compare. Reports only; nothing here fails on a figure.
 
 import { existsSync, mkdirSync, rmSync } from 'node:fs';
@@ -41,7 +41,7 @@ const GENERATE_LINES = `INSERT INTO line_items (id, invoice_id, description, qua
 interface Figures {
   size: number;
   opens: number[];
-  exports: number[];
+  exports: Partial<Record<'xlsx' | 'csv', number[]>>;
 }
 
 const results: Figures[] = [];
@@ -72,24 +72,30 @@ async function measure(size: number, exportYear: boolean): Promise<Figures> {
       opens.push(await openSection(app, 'Reports', '.reports-screen tbody tr[data-document]'));
     }
 
-    const exportsMs: number[] = [];
+    const exportsMs: Figures['exports'] = {};
     if (exportYear) {
       await app.driver.executeScript(
         'document.querySelector(\'.reports-period[data-period="thisYear"]\').click()',
       );
       const { from, to } = periodOf('thisYear');
-      const file = join(exports, `${REPORTS_TEXTS.fr.fileName(from, to)}.xlsx`);
-      const ready = () =>
+      const ready = (format: string) =>
         app.driver.executeScript<boolean>(
-          'const b = document.querySelector(\'[data-action="export-xlsx"]\'); return b !== null && !b.disabled',
+          `const b = document.querySelector('[data-action="export-${format}"]'); return b !== null && !b.disabled`,
         );
-      for (let run = 0; run < RUNS; run++) {
-        rmSync(file, { force: true });
-        while (!(await ready())) await pause(20);
-        const started = performance.now();
-        await app.driver.executeScript('document.querySelector(\'[data-action="export-xlsx"]\').click()');
-        while (!existsSync(file)) await pause(10);
-        exportsMs.push(performance.now() - started);
+      for (const format of ['xlsx', 'csv'] as const) {
+        const file = join(exports, `${REPORTS_TEXTS.fr.fileName(from, to)}.${format}`);
+        const times: number[] = [];
+        for (let run = 0; run < RUNS; run++) {
+          rmSync(file, { force: true });
+          while (!(await ready(format))) await pause(20);
+          const started = performance.now();
+          await app.driver.executeScript(
+            `document.querySelector('[data-action="export-${format}"]').click()`,
+          );
+          while (!existsSync(file)) await pause(10);
+          times.push(performance.now() - started);
+        }
+        exportsMs[format] = times;
       }
     }
     return { size, opens, exports: exportsMs };
@@ -108,7 +114,12 @@ describe('the reports screen', () => {
     const base = results[0];
     const lines = results.map((row) => {
       const ratio = base === undefined ? '' : ` (×${(median(row.opens) / median(base.opens)).toFixed(2)})`;
-      const exported = row.exports.length === 0 ? '' : ` | export this year (.xlsx) ${spread(row.exports)}`;
+      const exported = (['xlsx', 'csv'] as const)
+        .map((format) => {
+          const times = row.exports[format];
+          return times === undefined ? '' : ` | this year's .${format} ${spread(times)}`;
+        })
+        .join('');
       return `${String(row.size).padStart(7)} documents | open this month ${spread(row.opens)}${ratio}${exported}`;
     });
     console.log(

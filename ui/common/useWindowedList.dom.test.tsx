@@ -22,11 +22,11 @@ interface Read {
 let container: HTMLElement;
 let pageReads: Read[];
 let countReads: Read[];
-let list: WindowedList<string>;
+let list: WindowedList<string, string>;
 
 // A filter's rows: a full page for a text starting with "many" (counted as 1,000 rows), else one row, the
-// filter itself, so the landed filter shows in the rows.
-const source: WindowedSource<string> = {
+// filter itself, so the landed filter shows in the rows; and its totals, read with the rows.
+const source: WindowedSource<string, string> = {
   page: (filter) =>
     new Promise((resolve) =>
       pageReads.push({
@@ -36,6 +36,7 @@ const source: WindowedSource<string> = {
       }),
     ),
   count: (filter) => new Promise((resolve) => countReads.push({ filter, settle: () => resolve(1000) })),
+  totals: (filter) => Promise.resolve(`all of ${filter}`),
 };
 
 function Probe(props: { filter: string }) {
@@ -79,12 +80,14 @@ describe('a windowed list typed into faster than it reads', () => {
 
     await settle(pageReads[0]);
     expect(filters(pageReads)).toEqual(['', 'abc']);
-    // The first read was for a text already replaced: it does not land.
+    // The first read was for a text already replaced: it does not land, nor do its totals.
     expect(list.rowCount).toBe(0);
+    expect(list.totals).toBeUndefined();
     expect(list.loading).toBe(true);
 
     await settle(pageReads[1]);
     expect(list.rowAt(0)).toBe('abc');
+    expect(list.totals).toBe('all of abc');
     expect(list.loading).toBe(false);
     // A page that ends inside the view is the whole count: nothing is counted.
     expect([list.rowCount, list.counted]).toEqual([1, true]);

@@ -3,7 +3,8 @@
 // again and swaps them in at once, so the table never shows a mix of two filters; until then the previous
 // rows stay. Reloads asked for while one reads (typing fast, a reload after a save) wait for it, and only
 // the newest of them reads and lands. A failed load keeps what the list showed and is logged under the
-// screen's own text.
+// screen's own text. A list that shows figures over all its rows (a report's totals) reads them with the
+// pages, and they land with the rows they belong to.
 //
 // The pages come before the count. A page stops at its hundredth row, while counting a filter that many
 // rows pass reads every row: at 50,000 rows that is most of a keystroke. So the rows are shown as soon as
@@ -16,18 +17,22 @@ import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 /** Rows read per statement. */
 export const PAGE_SIZE = 100;
 
-export interface WindowedSource<Row> {
+export interface WindowedSource<Row, Totals = undefined> {
   /** How many rows pass `filter`. */
   count: (filter: string) => Promise<number>;
   /** `limit` rows passing `filter` from position `offset`, in list order. */
   page: (filter: string, offset: number, limit: number) => Promise<readonly Row[]>;
+  /** Figures over every row passing `filter`, shown beside the rows. */
+  totals?: (filter: string) => Promise<Totals>;
 }
 
-export interface WindowedList<Row> {
+export interface WindowedList<Row, Totals = undefined> {
   /** The rows passing the filter; while `counted` is false, only those known so far. */
   rowCount: number;
   /** Whether `rowCount` is the filter's whole count rather than the rows read before it was counted. */
   counted: boolean;
+  /** The totals of the rows shown; undefined before the first read lands, or for a source without any. */
+  totals: Totals | undefined;
   rowAt: (index: number) => Row | undefined;
   /** The table reports the rows it draws; missing pages are read. */
   onRangeChange: (first: number, last: number) => void;
@@ -35,10 +40,11 @@ export interface WindowedList<Row> {
   reload: () => Promise<void>;
 }
 
-interface Snapshot<Row> {
+interface Snapshot<Row, Totals> {
   count: number;
   counted: boolean;
   pages: ReadonlyMap<number, readonly Row[]>;
+  totals: Totals | undefined;
 }
 
 /**
@@ -60,12 +66,17 @@ export function countOfPages(
   return last === undefined ? null : { count: (last.page + 1) * pageSize, counted: false };
 }
 
-export function useWindowedList<Row>(
-  source: WindowedSource<Row>,
+export function useWindowedList<Row, Totals = undefined>(
+  source: WindowedSource<Row, Totals>,
   filter: string,
   failureLog: string,
-): WindowedList<Row> {
-  const [snapshot, setSnapshot] = useState<Snapshot<Row>>({ count: 0, counted: true, pages: new Map() });
+): WindowedList<Row, Totals> {
+  const [snapshot, setSnapshot] = useState<Snapshot<Row, Totals>>({
+    count: 0,
+    counted: true,
+    pages: new Map(),
+    totals: undefined,
+  });
   const [loading, setLoading] = useState(false);
   const latest = useRef({ source, filter, failureLog, snapshot });
   latest.current = { source, filter, failureLog, snapshot };
@@ -89,7 +100,12 @@ export function useWindowedList<Row>(
   // rows at once, and its count waits for the one under way instead of racing it for the database.
   const counting = useRef<Promise<void> | null>(null);
 
-  const countLater = async (current: number, from: WindowedSource<Row>, text: string, log: string) => {
+  const countLater = async (
+    current: number,
+    from: WindowedSource<Row, Totals>,
+    text: string,
+    log: string,
+  ) => {
     while (counting.current !== null) {
       await counting.current;
       if (current !== generation.current) return;
@@ -120,9 +136,10 @@ export function useWindowedList<Row>(
     const read = (async () => {
       try {
         const wanted = pagesOf(range.current);
-        const pagesRead = await Promise.all(
-          wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE)),
-        );
+        const [pagesRead, totals] = await Promise.all([
+          Promise.all(wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE))),
+          from.totals?.(text),
+        ]);
         if (current !== generation.current) return;
         const pages = new Map<number, readonly Row[]>();
         wanted.forEach((page, index) => pages.set(page, pagesRead[index] ?? []));
@@ -134,7 +151,7 @@ export function useWindowedList<Row>(
         // an empty table in the meantime would say that nothing was found.
         const snapshot = known ?? { count: await from.count(text), counted: true };
         if (current !== generation.current) return;
-        setSnapshot({ ...snapshot, pages });
+        setSnapshot({ ...snapshot, pages, totals });
         if (!snapshot.counted) void countLater(current, from, text, log);
       } catch (failure) {
         console.error(log, failure);
@@ -179,5 +196,13 @@ export function useWindowedList<Row>(
 
   const rowAt = (index: number) => snapshot.pages.get(Math.floor(index / PAGE_SIZE))?.[index % PAGE_SIZE];
 
-  return { rowCount: snapshot.count, counted: snapshot.counted, rowAt, onRangeChange, loading, reload };
+  return {
+    rowCount: snapshot.count,
+    counted: snapshot.counted,
+    totals: snapshot.totals,
+    rowAt,
+    onRangeChange,
+    loading,
+    reload,
+  };
 }

@@ -1,15 +1,17 @@
 // The "Reports" section: the sales journal of a period (the workspace's invoices and credit notes with
 // their base and VAT per rate) and, below it, the VAT summary per rate with the period's totals, credit
-// notes netted. Exports to CSV and to a workbook through the desktop's save dialog.
+// notes netted. Exports to CSV and to a workbook through the desktop's save dialog. The journal is read a
+// page at a time as it scrolls into view, the summary summed by the database, so a year of documents opens
+// as fast as a week.
 
 import './reports.css';
 
 import { FileDown, FileSpreadsheet, Loader2 } from 'lucide-preact';
 import type { JSX } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 
 import { type Centimes, formatMoney } from '../common/money';
-import { rowsTable } from '../common/ListScreenFrame';
+import { useWindowedList, type WindowedSource } from '../common/useWindowedList';
 import { VirtualTable } from '../common/VirtualTable';
 import { errorText } from '../data/invoke';
 import type { Language } from '../data/settings';
@@ -18,24 +20,32 @@ import type { SectionInputs } from '../shell/SectionOutlet';
 import { toast } from '../widgets/toast';
 import { toCsv } from './csv';
 import { chooseExportFile, type ExportFormat, writeExport } from './exportFile';
-import { figuresAt, type Journal, type JournalEntry } from './journal';
+import { EMPTY_TOTALS, figuresAt, type JournalEntry, type JournalTotals } from './journal';
+import type { Period } from './period';
 import { PeriodPicker, usePeriod } from './PeriodPicker';
-import { loadJournal } from './queries';
-import { journalTables, rateText } from './tables';
+import { countJournal, loadJournalEntries, loadJournalTotals } from './queries';
+import { journalTables, rateText, readTable } from './tables';
 import { REPORTS_TEXTS } from './texts';
 
-const EMPTY_JOURNAL: Journal = {
-  entries: [],
-  rates: [],
-  summary: {
-    rates: [],
-    base: 0,
-    vat: 0,
-    total: 0,
-    invoices: { base: 0, vat: 0, total: 0 },
-    creditNotes: { base: 0, vat: 0, total: 0 },
-  },
-};
+/**
+ * The journal of one workspace and period, as the windowed table reads it. A period whose totals cannot
+ * be read says so, since the screen has nothing to show without them.
+ */
+function journalSource(
+  workspaceId: string,
+  period: Period,
+  loadFailed: string,
+): WindowedSource<JournalEntry, JournalTotals> {
+  return {
+    count: () => countJournal(workspaceId, period),
+    page: (_, offset, limit) => loadJournalEntries(workspaceId, period, offset, limit),
+    totals: () =>
+      loadJournalTotals(workspaceId, period).catch((failure: unknown) => {
+        toast.error(`${loadFailed}: ${errorText(failure)}`);
+        throw failure;
+      }),
+  };
+}
 
 function amount(centimes: Centimes, lang: Language): string {
   return formatMoney(centimes, { figure: lang === 'fr' ? 'grouped' : 'us' });
@@ -46,41 +56,35 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
   const texts = REPORTS_TEXTS[lang];
   const periodState = usePeriod('thisMonth');
   const { period } = periodState;
-  const [journal, setJournal] = useState<Journal>(EMPTY_JOURNAL);
-  const [loading, setLoading] = useState(true);
+  const source = useMemo(
+    () => journalSource(inputs.workspaceId, period, texts.loadFailed),
+    [inputs.workspaceId, period.from, period.to, texts.loadFailed],
+  );
+  const list = useWindowedList(
+    source,
+    `${inputs.workspaceId} ${period.from} ${period.to}`,
+    'Failed to load the sales journal:',
+  );
+  const loading = list.loading || list.totals === undefined;
+  const totals = list.totals ?? EMPTY_TOTALS;
   const [exporting, setExporting] = useState(false);
   /** The name of the file being written, while the host writes it. */
   const [writing, setWriting] = useState<string | null>(null);
-  const latest = useRef(0);
-
-  useEffect(() => {
-    const request = ++latest.current;
-    setLoading(true);
-    loadJournal(inputs.workspaceId, period)
-      .then((loaded) => {
-        if (request === latest.current) setJournal(loaded);
-      })
-      .catch((failure: unknown) => {
-        console.error('Failed to load the sales journal:', failure);
-        if (request === latest.current) toast.error(`${texts.loadFailed}: ${errorText(failure)}`);
-      })
-      .finally(() => {
-        if (request === latest.current) setLoading(false);
-      });
-    // The texts only word a failure; a language change does not read again.
-  }, [inputs.workspaceId, period.from, period.to]);
 
   const exportAs = async (format: ExportFormat) => {
     setExporting(true);
     try {
       const chosen = await chooseExportFile(format, texts.fileName(period.from, period.to));
       if (chosen === null) return;
-      // Built once the file is chosen, so the dialog opens at once; the host writes on a worker.
+      // Read once the file is chosen, so the dialog opens at once; the host writes on a worker, and reads
+      // the journal of a workbook itself.
       setWriting(chosen.name);
-      const tables = journalTables(journal, lang);
+      const [journal, summaryTable] = journalTables(inputs.workspaceId, period, totals, lang);
       const outcome = await writeExport(
         chosen,
-        format === 'csv' ? { format, text: toCsv(tables, lang) } : { format, tables },
+        format === 'csv'
+          ? { format, text: toCsv([await readTable(journal), summaryTable], lang) }
+          : { format, tables: [journal, summaryTable] },
       );
       if (outcome.kind === 'saved') toast.success(texts.exported(outcome.name));
       else toast.error(texts.writeFailed(outcome.cause, outcome.message));
@@ -94,11 +98,11 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
   };
 
   const { columns } = texts;
-  const rateColumns = journal.rates.flatMap((rate) => [
+  const rateColumns = totals.rates.flatMap((rate) => [
     { header: texts.baseAt(rateText(rate, lang)), numeric: true, width: '120px' },
     { header: texts.vatAt(rateText(rate, lang)), numeric: true, width: '110px' },
   ]);
-  const { summary } = journal;
+  const { summary } = totals;
 
   return (
     <div class="ui-screen ui-screen-list reports-screen" data-screen="reports">
@@ -140,7 +144,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
       <div class="ui-toolbar reports-toolbar">
         <PeriodPicker state={periodState} label={texts.title} lang={lang} />
         <span class="ui-count" data-field="count">
-          {loading ? texts.loading : texts.documentCount(journal.entries.length)}
+          {loading || !list.counted ? texts.loading : texts.documentCount(list.rowCount)}
         </span>
       </div>
 
@@ -157,7 +161,9 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
           { header: columns.total, numeric: true, width: '130px' },
           { header: columns.status, width: '90px' },
         ]}
-        {...rowsTable(journal.entries)}
+        rowCount={list.rowCount}
+        rowAt={list.rowAt}
+        onRangeChange={list.onRangeChange}
         rowKey={(entry) => entry.id}
         rowAttributes={(entry) => ({
           'data-document': entry.number,
@@ -175,7 +181,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
             </td>
             <td>{entry.clientName === '' ? '—' : entry.clientName}</td>
             <td>{entry.clientIce === '' ? '—' : entry.clientIce}</td>
-            {journal.rates.flatMap((rate) => {
+            {totals.rates.flatMap((rate) => {
               const figures = figuresAt(entry, rate);
               return [
                 <td key={`b${rate}`} class="is-numeric">

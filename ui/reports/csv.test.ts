@@ -1,5 +1,5 @@
 // What a spreadsheet would misread: separators and quotes inside a text, and a text that would run as a
-// formula.
+// formula, also where it stands in a column of figures.
 
 import { describe, expect, it } from 'vitest';
 
@@ -12,26 +12,20 @@ describe('CSV writer', () => {
         {
           name: 'T',
           header: ['A', 'B'],
+          kinds: ['text', 'money'],
           rows: [
-            [
-              { kind: 'text', value: 'Dit "Le Patron"' },
-              { kind: 'text', value: '=HYPERLINK("x")' },
-            ],
-            [
-              { kind: 'text', value: 'ligne\nsuivante' },
-              { kind: 'money', value: -1234.5 },
-            ],
-            [
-              { kind: 'text', value: '+212 600' },
-              { kind: 'rate', value: 0.055 },
-            ],
+            ['Dit "Le Patron"', '=HYPERLINK("x")'],
+            ['ligne\nsuivante', -1234.5],
+            ['+212 600', null],
           ],
         },
+        { name: 'U', header: ['Taux'], kinds: ['rate'], rows: [[0.055], ['-Total']] },
       ],
       'fr',
     );
     expect(csv).toBe(
-      '\ufeffA;B\r\n"Dit ""Le Patron""";"\'=HYPERLINK(""x"")"\r\n"ligne\nsuivante";-1234,50\r\n\'+212 600;5,5 %\r\n',
+      '\ufeffA;B\r\n"Dit ""Le Patron""";"\'=HYPERLINK(""x"")"\r\n"ligne\nsuivante";-1234,50\r\n\'+212 600;\r\n' +
+        "\r\nTaux\r\n5,5 %\r\n'-Total\r\n",
     );
   });
 });

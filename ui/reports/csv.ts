@@ -5,7 +5,7 @@
 // "=..." that came from anywhere) is written with a leading apostrophe, which shows it as text.
 
 import type { Language } from '../data/settings';
-import { rateText, type Cell, type Table } from './tables';
+import { type CellKind, type CellValue, rateText, type Table } from './tables';
 
 const BOM = '\ufeff';
 const FORMULA_START = /^[=+\-@\t\r]/;
@@ -14,27 +14,30 @@ function field(value: string): string {
   return /[;"\r\n]/.test(value) || value !== value.trim() ? `"${value.replace(/"/g, '""')}"` : value;
 }
 
-function cellText(cell: Cell, lang: Language): string {
-  switch (cell.kind) {
-    case 'text':
-      return FORMULA_START.test(cell.value) ? `'${cell.value}` : cell.value;
-    case 'date':
-      return cell.value;
+function cellText(value: CellValue, kind: CellKind, lang: Language): string {
+  if (value === null) return '';
+  if (typeof value === 'string') return kind === 'date' || !FORMULA_START.test(value) ? value : `'${value}`;
+  switch (kind) {
     case 'money': {
-      const figure = cell.value.toFixed(2);
+      const figure = value.toFixed(2);
       return lang === 'fr' ? figure.replace('.', ',') : figure;
     }
     case 'rate':
-      return rateText(cell.value, lang);
+      return rateText(value, lang);
+    default:
+      return String(value);
   }
 }
 
 export function toCsv(tables: readonly Table[], lang: Language): string {
-  const records = tables.map((table) =>
-    [
+  const records = tables.map((table) => {
+    const kinds = table.header.map((_, column) => table.kinds[column] ?? 'text');
+    return [
       table.header.map(field).join(';'),
-      ...table.rows.map((row) => row.map((cell) => field(cellText(cell, lang))).join(';')),
-    ].join('\r\n'),
-  );
+      ...table.rows.map((row) =>
+        row.map((value, column) => field(cellText(value, kinds[column]!, lang))).join(';'),
+      ),
+    ].join('\r\n');
+  });
   return `${BOM}${records.join('\r\n\r\n')}\r\n`;
 }

@@ -1,11 +1,12 @@
 // Hands a report to the host in two steps: the desktop's save dialog, whose chosen file the host keeps
 // under a handle (the page never names a path), then the writing into that file, which the host does on
 // a worker while the window stays free. The CSV goes as its text; the workbook as its tables with the
-// kind of each column said once and the rows as plain values, all as one JSON text, which crosses the
-// bridge far faster than the same rows as values.
+// kind of each column said once, all as one JSON text (which crosses the bridge far faster than the same
+// rows as values), and a table whose rows a statement reads as that statement: the host reads the rows
+// itself as it writes them, and a year of documents never crosses the bridge at all.
 
 import { invoke } from '../data/invoke';
-import type { Cell, Table } from './tables';
+import type { StatementTable, Table } from './tables';
 
 export type ExportFormat = 'csv' | 'xlsx';
 
@@ -28,35 +29,12 @@ export function chooseExportFile(format: ExportFormat, fileName: string): Promis
   return invoke<ChosenFile | null>('choose_export_file', { format, fileName });
 }
 
-type CellKind = Cell['kind'];
-
-export interface WorkbookTable {
-  name: string;
-  header: string[];
-  /** How each column's figures and dates are written; a text in a column of figures stays a text. */
-  kinds: CellKind[];
-  rows: (string | number)[][];
-}
-
-/**
- * The tables as the host writes them into a workbook. A column's kind is that of its first cell that is
- * not a text: the summary's label rows ("Total net") sit in its column of rates as texts.
- */
-export function workbookTables(tables: readonly Table[]): WorkbookTable[] {
-  return tables.map((table) => {
-    const kinds: CellKind[] = table.header.map(() => 'text');
-    for (const row of table.rows) {
-      row.forEach((cell, column) => {
-        if (cell.kind !== 'text' && kinds[column] === 'text') kinds[column] = cell.kind;
-      });
-    }
-    return {
-      name: table.name,
-      header: table.header,
-      kinds,
-      rows: table.rows.map((row) => row.map((cell) => cell.value)),
-    };
-  });
+/** A table as the host takes it: its rows, or the statement {db, query, values} that reads them. */
+function workbookTable(table: Table | StatementTable): Record<string, unknown> {
+  const { name, header, kinds } = table;
+  return 'statement' in table
+    ? { name, header, kinds, query: table.statement }
+    : { name, header, kinds, rows: table.rows };
 }
 
 interface HostWrite {
@@ -68,13 +46,13 @@ interface HostWrite {
 /** Writes the CSV text or the workbook of `tables` into the chosen file. */
 export async function writeExport(
   chosen: ChosenFile,
-  content: { format: 'csv'; text: string } | { format: 'xlsx'; tables: readonly Table[] },
+  content: { format: 'csv'; text: string } | { format: 'xlsx'; tables: readonly (Table | StatementTable)[] },
 ): Promise<ExportOutcome> {
   const answer = await invoke<HostWrite>(
     'write_export',
     content.format === 'csv'
       ? { file: chosen.file, format: 'csv', content: content.text }
-      : { file: chosen.file, format: 'xlsx', tables: JSON.stringify(workbookTables(content.tables)) },
+      : { file: chosen.file, format: 'xlsx', tables: JSON.stringify(content.tables.map(workbookTable)) },
   );
   if (typeof answer.saved === 'string') return { kind: 'saved', name: answer.saved };
   const cause = (EXPORT_FAILURE_CAUSES as readonly unknown[]).includes(answer.failed)

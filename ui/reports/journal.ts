@@ -1,11 +1,9 @@
 // The sales journal's figures: per document, the base of each VAT rate and the VAT on it; over the
-// period, the same per rate and the totals. Every figure is in centimes. A document's VAT is worked out
-// once per rate on the sum of that rate's line amounts and rounded half away from zero, as the documents
-// themselves are; the summary adds up what each document charged, so it matches the invoices to the
-// centime. A credit note reduces the period's sales whichever sign its lines were typed with: one derived
-// from an invoice carries negative amounts, one typed in the form positive ones.
+// period, the same per rate and the totals. Every figure is in centimes. The database works them out
+// (queries.ts holds the rules: a document's VAT once per rate on the sum of that rate's line amounts,
+// credit notes turned to reduce the sales); this module only adds up and arranges what it answers.
 
-import { type Centimes, multiply } from '../common/money';
+import type { Centimes } from '../common/money';
 
 export type JournalDocumentType = 'FACTURE' | 'AVOIR';
 
@@ -19,15 +17,8 @@ export interface JournalHeader {
   status: string;
 }
 
-/** The sum of one document's line amounts at one rate, as the database adds them up. */
-export interface RateBase {
-  documentId: string;
-  /** A fraction: 0.2 is 20 %. */
-  rate: number;
-  base: Centimes;
-}
-
 export interface RateFigures {
+  /** A fraction: 0.2 is 20 %. */
   rate: number;
   base: Centimes;
   vat: Centimes;
@@ -51,11 +42,15 @@ export interface VatSummary extends Figures {
   creditNotes: Figures;
 }
 
-export interface Journal {
-  entries: JournalEntry[];
+/** What the journal shows over a whole period: the summary, and the rates that make its columns. */
+export interface JournalTotals {
   summary: VatSummary;
   /** Every rate met in the period, lowest first: the columns of the journal. */
   rates: number[];
+}
+
+export interface Journal extends JournalTotals {
+  entries: JournalEntry[];
 }
 
 /** A rate as a whole number of hundredths of a percent, so 0.2 and 0.20000000001 are one rate. */
@@ -63,11 +58,21 @@ export function rateKey(rate: number): number {
   return Math.round(rate * 10_000);
 }
 
-function rateOfKey(key: number): number {
+export function rateOfKey(key: number): number {
   return key / 10_000;
 }
 
-function sumFigures(rates: readonly RateFigures[]): Figures {
+/**
+ * Whether a credit note was stored with positive figures (typed in the form) rather than negative ones
+ * (derived from an invoice), and so must be turned round to reduce what the client owes or what was sold.
+ * Judged on the amount before tax, and on the VAT when that is nil. The journal's query says the same in
+ * SQL (creditNoteSign in queries.ts).
+ */
+export function creditNoteStoredPositive(net: { base: Centimes; vat: Centimes }): boolean {
+  return net.base > 0 || (net.base === 0 && net.vat > 0);
+}
+
+export function sumFigures(rates: readonly { base: Centimes; vat: Centimes }[]): Figures {
   let base = 0;
   let vat = 0;
   for (const figures of rates) {
@@ -77,65 +82,37 @@ function sumFigures(rates: readonly RateFigures[]): Figures {
   return { base, vat, total: base + vat };
 }
 
-/**
- * Whether a credit note was stored with positive figures (typed in the form) rather than negative ones
- * (derived from an invoice), and so must be turned round to reduce what the client owes or what was sold.
- * Judged on the amount before tax, and on the VAT when that is nil.
- */
-export function creditNoteStoredPositive(net: { base: Centimes; vat: Centimes }): boolean {
-  return net.base > 0 || (net.base === 0 && net.vat > 0);
+/** One document's journal entry from its figures per rate, lowest rate first. */
+export function journalEntry(header: JournalHeader, rates: RateFigures[]): JournalEntry {
+  return { ...header, rates, ...sumFigures(rates) };
 }
 
-/** One document's figures from its bases per rate. */
-export function entryFigures(type: JournalDocumentType, bases: readonly RateBase[]): RateFigures[] {
-  const byRate = new Map<number, Centimes>();
-  for (const { rate, base } of bases) byRate.set(rateKey(rate), (byRate.get(rateKey(rate)) ?? 0) + base);
-  let rates = [...byRate.entries()]
-    .sort(([a], [b]) => a - b)
-    .map(([key, base]) => ({ rate: rateOfKey(key), base, vat: multiply(base, rateOfKey(key)) }));
-  if (type === 'AVOIR' && creditNoteStoredPositive(sumFigures(rates))) {
-    rates = rates.map((figures) => ({ rate: figures.rate, base: -figures.base, vat: -figures.vat }));
-  }
-  return rates;
+/** The figures of one kind of document at one rate, summed over the period. */
+export interface KindRateFigures extends RateFigures {
+  type: JournalDocumentType;
 }
 
-function addInto(target: Map<number, RateFigures>, figures: RateFigures): void {
-  const key = rateKey(figures.rate);
-  const held = target.get(key) ?? { rate: rateOfKey(key), base: 0, vat: 0 };
-  target.set(key, { rate: held.rate, base: held.base + figures.base, vat: held.vat + figures.vat });
-}
-
-/** The journal of `headers` (in the order shown) from the bases per rate of their lines. */
-export function buildJournal(headers: readonly JournalHeader[], bases: readonly RateBase[]): Journal {
-  const basesOf = new Map<string, RateBase[]>();
-  for (const base of bases) {
-    const held = basesOf.get(base.documentId);
-    if (held === undefined) basesOf.set(base.documentId, [base]);
-    else held.push(base);
-  }
+/** The period's totals from its figures per kind and rate. */
+export function journalTotals(figures: readonly KindRateFigures[]): JournalTotals {
   const perRate = new Map<number, RateFigures>();
-  const invoiceRates: RateFigures[] = [];
-  const creditRates: RateFigures[] = [];
-  const entries = headers.map((header) => {
-    const rates = entryFigures(header.type, basesOf.get(header.id) ?? []);
-    for (const figures of rates) {
-      addInto(perRate, figures);
-      (header.type === 'AVOIR' ? creditRates : invoiceRates).push(figures);
-    }
-    return { ...header, rates, ...sumFigures(rates) };
-  });
-  const summaryRates = [...perRate.entries()].sort(([a], [b]) => a - b).map(([, figures]) => figures);
+  for (const { rate, base, vat } of figures) {
+    const key = rateKey(rate);
+    const held = perRate.get(key) ?? { rate: rateOfKey(key), base: 0, vat: 0 };
+    perRate.set(key, { rate: held.rate, base: held.base + base, vat: held.vat + vat });
+  }
+  const rates = [...perRate.entries()].sort(([a], [b]) => a - b).map(([, summed]) => summed);
   return {
-    entries,
     summary: {
-      rates: summaryRates,
-      ...sumFigures(summaryRates),
-      invoices: sumFigures(invoiceRates),
-      creditNotes: sumFigures(creditRates),
+      rates,
+      ...sumFigures(rates),
+      invoices: sumFigures(figures.filter((row) => row.type === 'FACTURE')),
+      creditNotes: sumFigures(figures.filter((row) => row.type === 'AVOIR')),
     },
-    rates: summaryRates.map((figures) => figures.rate),
+    rates: rates.map((summed) => summed.rate),
   };
 }
+
+export const EMPTY_TOTALS: JournalTotals = journalTotals([]);
 
 /** The figures of `entry` at `rate`, zero when it has no line at that rate. */
 export function figuresAt(entry: JournalEntry, rate: number): RateFigures {

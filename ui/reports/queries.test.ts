@@ -2,15 +2,18 @@
 // several rates (an exempt line among them), the VAT of each rate rounded once on the sum of its lines,
 // a price whose binary form lies just under its half, a credit note derived from an invoice (negative
 // lines) and one typed in the form (positive lines) both netted, and what must stay out: a deleted
-// invoice and a deleted line, the days either side of the period, another workspace, other kinds.
+// invoice and a deleted line, the days either side of the period, another workspace, other kinds. The
+// journal read a page at a time is the same journal, and the database rounds VAT as the documents do.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import { execute, resetSharedHandle } from '../data/sql';
+import { multiply } from '../common/money';
+import { execute, resetSharedHandle, select } from '../data/sql';
 import { type Harness, harnessAvailable, startHarness } from '../testing/harness';
 import { toCsv } from './csv';
-import { loadJournal } from './queries';
-import { journalTables } from './tables';
+import type { Period } from './period';
+import { countJournal, loadJournal, loadJournalEntries, loadJournalTotals, rateVatCentimes } from './queries';
+import { journalTables, readTable } from './tables';
 
 type Line = [quantity: number, unitPrice: number, vatRate: number, deleted?: boolean];
 
@@ -178,9 +181,38 @@ describe.skipIf(!harnessAvailable())('sales journal on the database', () => {
     });
   });
 
+  it('reads the same journal a page at a time', async () => {
+    const whole = await loadJournal('ws-1', december);
+    expect(await countJournal('ws-1', december)).toBe(whole.entries.length);
+    const pages = await Promise.all(
+      [0, 1, 2, 3, 4].map((offset) => loadJournalEntries('ws-1', december, offset, 1)),
+    );
+    expect(pages.flat()).toEqual(whole.entries);
+    expect(await loadJournalEntries('ws-1', december, 1, 2)).toEqual(whole.entries.slice(1, 3));
+  });
+
+  it('rounds each rate’s VAT as the documents’ own totals do', async () => {
+    // Every base from -20.00 to 20.00 MAD and a few large ones, at the rates in use and some others.
+    const rows = await select<{ base: number; key: number; vat: number }>(
+      `WITH RECURSIVE bases(base) AS (SELECT -2000 UNION ALL SELECT base + 1 FROM bases WHERE base < 2000),
+            every_base(base) AS (SELECT base FROM bases UNION ALL VALUES (123456789), (-987654321), (99999995)),
+            rates(key) AS (VALUES (0), (550), (700), (1000), (1400), (2000), (1250), (3333))
+       SELECT base, key, ${rateVatCentimes('base', 'key')} AS vat FROM every_base, rates`,
+    );
+    expect(rows.length).toBe(4004 * 8);
+    const disagreeing = rows.filter((row) => (row.vat || 0) !== multiply(row.base, row.key / 10_000));
+    expect(disagreeing).toEqual([]);
+  });
+
+  async function csvOf(period: Period, lang: 'fr' | 'en'): Promise<string> {
+    const totals = await loadJournalTotals('ws-1', period);
+    const [journal, summary] = journalTables('ws-1', period, totals, lang);
+    return toCsv([await readTable(journal), summary], lang);
+  }
+
   it('writes the journal and the summary as CSV in the language’s way', async () => {
-    const journal = await loadJournal('ws-1', { from: '2026-12-15', to: '2026-12-20' });
-    expect(toCsv(journalTables(journal, 'fr'), 'fr')).toBe(
+    const period = { from: '2026-12-15', to: '2026-12-20' };
+    expect(await csvOf(period, 'fr')).toBe(
       '\ufeffDate;Numéro;Type;Client;ICE client;HT 10 %;TVA 10 %;HT 20 %;TVA 20 %;Total HT;TVA;Total TTC;Statut\r\n' +
         '2026-12-15;AV-1;Avoir;Épicerie Al Baraka;001234567000089;-25,00;-2,50;0,00;0,00;-25,00;-2,50;-27,50;DRAFT\r\n' +
         '2026-12-20;AV-2;Avoir;"Anfa; Distribution";;0,00;0,00;-20,00;-4,00;-20,00;-4,00;-24,00;DRAFT\r\n' +
@@ -192,7 +224,7 @@ describe.skipIf(!harnessAvailable())('sales journal on the database', () => {
         'Avoirs;-45,00;-6,50;-51,50\r\n' +
         'Total net;-45,00;-6,50;-51,50\r\n',
     );
-    const english = toCsv(journalTables(journal, 'en'), 'en').split('\r\n');
+    const english = (await csvOf(period, 'en')).split('\r\n');
     expect(english[0]).toBe(
       '\ufeffDate;Number;Type;Client;Client ICE;Excl. VAT 10%;VAT 10%;Excl. VAT 20%;VAT 20%;Total excl. VAT;VAT;Total incl. VAT;Status',
     );

@@ -1,29 +1,39 @@
-// The journal as tables of cells, the one shape both export formats write: a table per part (the journal,
-// then the VAT summary), a header row, and cells that keep their kind, so a spreadsheet gets numbers as
-// numbers and dates as dates and the CSV writes each kind in the language's way.
+// The journal as tables, the one shape both export formats write: a table per part (the journal, then
+// the VAT summary), a header row, the kind of each column said once, and rows of plain values, so a
+// spreadsheet gets numbers as numbers and dates as dates and the CSV writes each kind in the language's
+// way. The journal's rows come straight from the database: a year of documents is one statement, which
+// the host runs itself for a workbook and the page for a CSV.
 
 import { fromCentimes } from '../common/money';
+import { select } from '../data/sql';
 import type { Language } from '../data/settings';
-import { figuresAt, type Figures, type Journal } from './journal';
+import type { Figures, JournalTotals } from './journal';
+import type { Period } from './period';
+import { journalExportStatement, type Statement } from './queries';
 import { REPORTS_TEXTS } from './texts';
 
-export type Cell =
-  | { kind: 'text'; value: string }
-  /** YYYY-MM-DD. */
-  | { kind: 'date'; value: string }
-  /** MAD, two decimals. */
-  | { kind: 'money'; value: number }
-  /** A fraction: 0.2 is 20 %. */
-  | { kind: 'rate'; value: number };
+/**
+ * How a column's values are written: a date is a YYYY-MM-DD text, an amount a number of MAD with two
+ * decimals, a rate a fraction (0.2 is 20 %). A text in a column of another kind stays a text (the
+ * summary's label rows sit in its column of rates), and null is an empty cell.
+ */
+export type CellKind = 'text' | 'date' | 'money' | 'rate';
+export type CellValue = string | number | null;
 
-export interface Table {
+interface TableHead {
   name: string;
   header: string[];
-  rows: Cell[][];
+  kinds: CellKind[];
 }
 
-const text = (value: string): Cell => ({ kind: 'text', value });
-const money = (centimes: number): Cell => ({ kind: 'money', value: fromCentimes(centimes) });
+export interface Table extends TableHead {
+  rows: CellValue[][];
+}
+
+/** A table whose rows a statement reads, its columns in the header's order. */
+export interface StatementTable extends TableHead {
+  statement: Statement;
+}
 
 /** A rate as people write it: "20 %" in French, "20%" in English; "5,5 %" / "5.5%". */
 export function rateText(rate: number, lang: Language): string {
@@ -31,47 +41,67 @@ export function rateText(rate: number, lang: Language): string {
   return lang === 'fr' ? `${String(percent).replace('.', ',')} %` : `${percent}%`;
 }
 
-function figureCells(figures: Figures): Cell[] {
-  return [money(figures.base), money(figures.vat), money(figures.total)];
+function figureValues(figures: Figures): number[] {
+  return [fromCentimes(figures.base), fromCentimes(figures.vat), fromCentimes(figures.total)];
 }
 
-export function journalTables(journal: Journal, lang: Language): Table[] {
+/** The journal of `period` (as a statement) and its VAT summary, with the columns of `totals`' rates. */
+export function journalTables(
+  workspaceId: string,
+  period: Period,
+  totals: JournalTotals,
+  lang: Language,
+): [StatementTable, Table] {
   const t = REPORTS_TEXTS[lang];
   const c = t.columns;
-  const rateHeads = journal.rates.flatMap((rate) => [
+  const rateHeads = totals.rates.flatMap((rate) => [
     t.baseAt(rateText(rate, lang)),
     t.vatAt(rateText(rate, lang)),
   ]);
-  const entries: Table = {
+  const journal: StatementTable = {
     name: t.journalTitle,
     header: [c.date, c.number, c.type, c.client, c.ice, ...rateHeads, c.base, c.vat, c.total, c.status],
-    rows: journal.entries.map((entry) => [
-      { kind: 'date', value: entry.issueDate },
-      text(entry.number),
-      text(t.typeNames[entry.type]),
-      text(entry.clientName),
-      text(entry.clientIce),
-      ...journal.rates.flatMap((rate) => {
-        const figures = figuresAt(entry, rate);
-        return [money(figures.base), money(figures.vat)];
-      }),
-      ...figureCells(entry),
-      text(entry.status),
-    ]),
+    kinds: [
+      'date',
+      'text',
+      'text',
+      'text',
+      'text',
+      ...totals.rates.flatMap((): CellKind[] => ['money', 'money']),
+      'money',
+      'money',
+      'money',
+      'text',
+    ],
+    statement: journalExportStatement(workspaceId, period, totals.rates, t.typeNames),
   };
-  const { summary } = journal;
+  const { summary } = totals;
   const summaryTable: Table = {
     name: t.summaryTitle,
     header: [c.rate, c.base, c.vat, c.total],
+    kinds: ['rate', 'money', 'money', 'money'],
     rows: [
-      ...summary.rates.map((figures): Cell[] => [
-        { kind: 'rate', value: figures.rate },
-        ...figureCells({ ...figures, total: figures.base + figures.vat }),
+      ...summary.rates.map((figures) => [
+        figures.rate,
+        ...figureValues({ ...figures, total: figures.base + figures.vat }),
       ]),
-      [text(t.invoices), ...figureCells(summary.invoices)],
-      [text(t.creditNotes), ...figureCells(summary.creditNotes)],
-      [text(t.net), ...figureCells(summary)],
+      [t.invoices, ...figureValues(summary.invoices)],
+      [t.creditNotes, ...figureValues(summary.creditNotes)],
+      [t.net, ...figureValues(summary)],
     ],
   };
-  return [entries, summaryTable];
+  return [journal, summaryTable];
+}
+
+/** The rows of `table`, read by its statement. */
+export async function readTable(table: StatementTable): Promise<Table> {
+  const { name, header, kinds } = table;
+  const records = await select<Record<string, CellValue>>(table.statement.query, table.statement.values);
+  const names = header.map((_, index) => `c${index}`);
+  return {
+    name,
+    header,
+    kinds,
+    rows: records.map((record) => names.map((column) => record[column] ?? null)),
+  };
 }
