@@ -1,7 +1,8 @@
 // The reports screen at a wholesaler's size, in the real window: with 40 and with 50,000 documents over the
 // past year, the time from the click on "Reports" to this month's journal drawn (timed by the page), and
-// at 50,000 the time from the click on the workbook export of this year, and on its CSV export, to the file
-// in place (timed by the file's arrival; it takes its name only once whole). Best and median of several runs, with the load
+// at 50,000 the time from the click on "This year" to its journal drawn, and from the click on the
+// workbook export of this year, and on its CSV export, to the file in place (timed by the file's arrival;
+// it takes its name only once whole). Best and median of several runs, with the load
 // average, since only figures of one run compare. Reports only; nothing here fails on a figure.
 
 import { existsSync, mkdirSync, rmSync } from 'node:fs';
@@ -38,9 +39,24 @@ const GENERATE_LINES = `INSERT INTO line_items (id, invoice_id, description, qua
     FROM invoices, (SELECT 1 AS k UNION ALL SELECT 2)
    WHERE id LIKE 'rep-bench-%'`;
 
+// Clicks a period and answers, once the count of its documents is drawn, the milliseconds since the click.
+const CHOOSE_PERIOD = `
+  const [period, loading, done] = arguments;
+  const count = () => document.querySelector('.reports-screen [data-field="count"]').textContent;
+  const before = count();
+  const started = performance.now();
+  document.querySelector('.reports-period[data-period="' + period + '"]').click();
+  const wait = () => {
+    const now = count();
+    if (now !== before && now !== loading) requestAnimationFrame(() => done(performance.now() - started));
+    else setTimeout(wait, 0);
+  };
+  wait();`;
+
 interface Figures {
   size: number;
   opens: number[];
+  years: number[];
   exports: Partial<Record<'xlsx' | 'csv', number[]>>;
 }
 
@@ -73,10 +89,15 @@ async function measure(size: number, exportYear: boolean): Promise<Figures> {
     }
 
     const exportsMs: Figures['exports'] = {};
+    const years: number[] = [];
     if (exportYear) {
-      await app.driver.executeScript(
-        'document.querySelector(\'.reports-period[data-period="thisYear"]\').click()',
-      );
+      const choose = (period: string) =>
+        app.driver.executeAsyncScript<number>(CHOOSE_PERIOD, period, REPORTS_TEXTS.fr.loading);
+      for (let run = 0; run < RUNS; run++) {
+        await choose('lastMonth');
+        await pause(200);
+        years.push(await choose('thisYear'));
+      }
       const { from, to } = periodOf('thisYear');
       const ready = (format: string) =>
         app.driver.executeScript<boolean>(
@@ -98,7 +119,7 @@ async function measure(size: number, exportYear: boolean): Promise<Figures> {
         exportsMs[format] = times;
       }
     }
-    return { size, opens, exports: exportsMs };
+    return { size, opens, years, exports: exportsMs };
   } finally {
     await app.close();
   }
@@ -114,13 +135,14 @@ describe('the reports screen', () => {
     const base = results[0];
     const lines = results.map((row) => {
       const ratio = base === undefined ? '' : ` (×${(median(row.opens) / median(base.opens)).toFixed(2)})`;
+      const year = row.years.length === 0 ? '' : ` | choose this year ${spread(row.years)}`;
       const exported = (['xlsx', 'csv'] as const)
         .map((format) => {
           const times = row.exports[format];
           return times === undefined ? '' : ` | this year's .${format} ${spread(times)}`;
         })
         .join('');
-      return `${String(row.size).padStart(7)} documents | open this month ${spread(row.opens)}${ratio}${exported}`;
+      return `${String(row.size).padStart(7)} documents | open this month ${spread(row.opens)}${ratio}${year}${exported}`;
     });
     console.log(
       [

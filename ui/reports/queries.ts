@@ -1,7 +1,8 @@
 // What the sales journal reads: the active workspace's invoices and credit notes issued in a period (soft-
 // deleted ones left out) with their base and VAT per rate. The database works every figure out, so that
 // a period of any length costs the screen a count, its totals and the page in view, and an export one
-// statement; the rules of those figures are written here once, in the FIGURES statement every read shares.
+// statement. The rules of those figures (which documents, a line's amount, a rate's VAT, a credit note's
+// sign) are written here once, and the screen's reads build on the same statement (FIGURES).
 
 import { numberColumn, textColumn } from '../data/columns';
 import { LOCAL_DATABASE_URL, select } from '../data/sql';
@@ -34,11 +35,9 @@ function journalOrder(table = ''): string {
   return `${table}issue_date ASC, ${table}invoice_number ASC, ${table}id ASC`;
 }
 
-// The period's documents with what a journal line shows of them, in the journal's order.
-const PERIOD_DOCUMENTS = `SELECT i.id, i.document_type, i.invoice_number, substr(i.issue_date, 1, 10) AS issue_date,
-                                 i.status, i.client_id
-                            FROM invoices i
-                           WHERE ${IN_PERIOD}`;
+// What a journal line shows of a document of `invoices i`.
+const DOCUMENT_COLUMNS = `i.id, i.document_type, i.invoice_number, substr(i.issue_date, 1, 10) AS issue_date, i.status,
+                          i.client_id`;
 
 // A line amount in centimes: the unit price to the centime, times the quantity, rounded half away from
 // zero (SQLite's ROUND). Rounding to four places first settles binary leftovers such as 1.005 × 100 =
@@ -64,25 +63,27 @@ function creditNoteSign(base: string, vat: string): string {
   return `CASE WHEN document_type = 'AVOIR' AND (${base} > 0 OR (${base} = 0 AND ${vat} > 0)) THEN -1 ELSE 1 END`;
 }
 
-// The figures of the documents of a CTE `documents` (PERIOD_DOCUMENTS' columns), a row per document and
-// rate with the document's columns, its rate_key, and its line_base and line_vat in centimes as the lines
-// give them: the CTE `taxed`. A document without lines has one row, whose rate_key, line_base and line_vat
-// are null. The reads take what they need from this one statement, and none joins it back to the
-// documents: SQLite would join the two without an index, a year of documents times a year of figures.
-const TAXED = `bases AS (
+// The sign of a document of `invoices i`, from its own lines (creditNoteSign); worked out for credit notes
+// alone, the only documents it can turn. A credit note without lines keeps its sign.
+const DOCUMENT_SIGN = `CASE WHEN i.document_type = 'AVOIR' THEN (
+    SELECT ${creditNoteSign('SUM(base)', 'SUM(vat)')}
+      FROM (SELECT SUM(${LINE_AMOUNT_CENTIMES}) AS base,
+                   ${rateVatCentimes(`SUM(${LINE_AMOUNT_CENTIMES})`, LINE_RATE_KEY)} AS vat
+              FROM line_items li WHERE li.invoice_id = i.id AND li.deleted_at IS NULL GROUP BY ${LINE_RATE_KEY}))
+  ELSE 1 END`;
+
+// The figures of the documents of a CTE `documents` (id, sign and more): the CTE `figures`, a row per
+// document and rate with the document's columns, its rate_key, and its base and vat in centimes, turned
+// by its sign. A document without lines has one row, whose rate_key, base and vat are null. The reads
+// take what they need from this one statement, and none joins it back to the documents: SQLite would
+// join the two without an index, a year of documents times a year of figures.
+const FIGURES = `bases AS (
     SELECT d.*, CASE WHEN li.id IS NULL THEN NULL ELSE ${LINE_RATE_KEY} END AS rate_key,
            SUM(${LINE_AMOUNT_CENTIMES}) AS line_base
       FROM documents d LEFT JOIN line_items li ON li.invoice_id = d.id AND li.deleted_at IS NULL
      GROUP BY d.id, rate_key),
-  taxed AS (SELECT bases.*, ${rateVatCentimes('line_base', 'rate_key')} AS line_vat FROM bases)`;
-
-// TAXED and then the CTE `figures`, the same rows with their base and vat turned round for a credit note
-// (creditNoteSign over the document's rows).
-const FIGURES = `${TAXED},
-  signed AS (
-    SELECT taxed.*, ${creditNoteSign('SUM(line_base) OVER document', 'SUM(line_vat) OVER document')} AS sign
-      FROM taxed WINDOW document AS (PARTITION BY id)),
-  figures AS (SELECT signed.*, sign * line_base AS base, sign * line_vat AS vat FROM signed)`;
+  figures AS (
+    SELECT bases.*, sign * line_base AS base, sign * ${rateVatCentimes('line_base', 'rate_key')} AS vat FROM bases)`;
 
 // Figures read as centimes; a credit note's nil figure turned round comes back as -0, shown as 0.
 function centimesColumn(value: unknown): number {
@@ -104,7 +105,9 @@ export async function countJournal(workspaceId: string, period: Period): Promise
 /** The period's totals: the VAT summary per rate, the invoices' and the credit notes' sums. */
 export async function loadJournalTotals(workspaceId: string, period: Period): Promise<JournalTotals> {
   const rows = await select<Row>(
-    `WITH documents AS (${PERIOD_DOCUMENTS}), ${FIGURES}
+    // Only what the sums need goes through the statement's sorts.
+    `WITH documents AS (SELECT i.id, i.document_type, ${DOCUMENT_SIGN} AS sign FROM invoices i WHERE ${IN_PERIOD}),
+          ${FIGURES}
      SELECT document_type, rate_key, SUM(base) AS base, SUM(vat) AS vat
        FROM figures WHERE rate_key IS NOT NULL GROUP BY document_type, rate_key`,
     periodValues(workspaceId, period),
@@ -127,7 +130,9 @@ export async function loadJournalEntries(
   limit = -1,
 ): Promise<JournalEntry[]> {
   const rows = await select<Row>(
-    `WITH documents AS (${PERIOD_DOCUMENTS} ORDER BY ${journalOrder()} LIMIT $4 OFFSET $5), ${FIGURES}
+    `WITH documents AS (SELECT ${DOCUMENT_COLUMNS}, ${DOCUMENT_SIGN} AS sign FROM invoices i WHERE ${IN_PERIOD}
+                         ORDER BY ${journalOrder()} LIMIT $4 OFFSET $5),
+          ${FIGURES}
      SELECT f.id, f.invoice_number, f.document_type, f.issue_date, f.status, c.name AS client_name, c.ice AS client_ice,
             f.rate_key, f.base, f.vat
        FROM figures f LEFT JOIN clients c ON c.id = f.client_id
@@ -183,8 +188,9 @@ export interface Statement {
 
 /**
  * The journal of a period as the rows of its export, one per document in the journal's order: date,
- * number, `typeNames` of its kind, client, client ICE, base and VAT at each of `rates`, base, VAT, total,
- * status, the amounts in MAD. Its columns are named c0, c1, ... in that order.
+ * number, `typeNames` of its kind, client, client ICE, base and VAT at each of `rates` (every rate of the
+ * period, as its totals give them), base, VAT, total, status, the amounts in MAD. Its columns are named
+ * c0, c1, ... in that order.
  */
 export function journalExportStatement(
   workspaceId: string,
@@ -194,37 +200,45 @@ export function journalExportStatement(
 ): Statement {
   const values: (string | number)[] = [...periodValues(workspaceId, period)];
   const bind = (value: string | number) => `$${values.push(value)}`;
-  const pivot = rates.map((rate, index) => {
-    const key = bind(rateKey(rate));
-    return `SUM(CASE WHEN rate_key = ${key} THEN line_base END) AS base_${index},
-            SUM(CASE WHEN rate_key = ${key} THEN line_vat END) AS vat_${index}`;
-  });
-  // Turned round per document from its own sums, which a year of documents reads far faster than the
-  // turned figures' window over every row.
-  const amount = (column: string) => `p.sign * COALESCE(${column}, 0) / 100.0`;
+  const keys = rates.map((rate) => bind(rateKey(rate)));
+  // The rates are known, so each document's lines are summed per rate in one pass over them, grouped in
+  // the journal's order: a year of documents is read with a single sort, and a credit note's sign comes
+  // from the sums at hand. The figures follow the same rules as FIGURES' (the line amount, the rate's
+  // VAT, the credit note's sign).
+  const lineBases = keys.map(
+    (key, index) =>
+      `SUM(CASE WHEN ${LINE_RATE_KEY} = ${key} THEN ${LINE_AMOUNT_CENTIMES} END) AS base_${index}`,
+  );
+  const rateVats = keys.map((key, index) => `${rateVatCentimes(`base_${index}`, key)} AS vat_${index}`);
+  const vatSum = keys.length === 0 ? '0' : keys.map((_, index) => `COALESCE(vat_${index}, 0)`).join(' + ');
+  const amount = (column: string) => `signed.sign * COALESCE(${column}, 0) / 100.0`;
   const columns = [
-    'p.issue_date',
-    'p.invoice_number',
-    `CASE p.document_type WHEN 'AVOIR' THEN ${bind(typeNames.AVOIR)} ELSE ${bind(typeNames.FACTURE)} END`,
+    'signed.issue_date',
+    'signed.invoice_number',
+    `CASE signed.document_type WHEN 'AVOIR' THEN ${bind(typeNames.AVOIR)} ELSE ${bind(typeNames.FACTURE)} END`,
     "COALESCE(c.name, '')",
     "COALESCE(c.ice, '')",
-    ...rates.flatMap((_, index) => [amount(`p.base_${index}`), amount(`p.vat_${index}`)]),
-    amount('p.base'),
-    amount('p.vat'),
-    amount('p.base + p.vat'),
-    'p.status',
+    ...keys.flatMap((_, index) => [amount(`signed.base_${index}`), amount(`signed.vat_${index}`)]),
+    amount('signed.base'),
+    amount('signed.vat'),
+    amount('signed.base + signed.vat'),
+    'signed.status',
   ];
   return {
     db: LOCAL_DATABASE_URL,
-    query: `WITH documents AS (${PERIOD_DOCUMENTS}), ${TAXED},
+    // The period's filter comes first in the text: the bridge numbers the values in order of appearance.
+    query: `WITH documents AS (SELECT ${DOCUMENT_COLUMNS} FROM invoices i WHERE ${IN_PERIOD}),
        per_document AS (
-         SELECT id, issue_date, invoice_number, document_type, status, client_id,
-                ${creditNoteSign('SUM(line_base)', 'SUM(line_vat)')} AS sign,
-                ${[...pivot, 'SUM(line_base) AS base', 'SUM(line_vat) AS vat'].join(', ')}
-           FROM taxed GROUP BY id)
+         SELECT d.issue_date, d.invoice_number, d.id, d.document_type, d.status, d.client_id,
+                ${[...lineBases, `SUM(${LINE_AMOUNT_CENTIMES}) AS base`].join(', ')}
+           FROM documents d LEFT JOIN line_items li ON li.invoice_id = d.id AND li.deleted_at IS NULL
+          GROUP BY 1, 2, 3),
+       taxed AS (SELECT per_document.*${rateVats.map((vat) => `, ${vat}`).join('')} FROM per_document),
+       summed AS (SELECT taxed.*, ${vatSum} AS vat FROM taxed),
+       signed AS (SELECT summed.*, ${creditNoteSign('base', 'vat')} AS sign FROM summed)
      SELECT ${columns.map((column, index) => `${column} AS c${index}`).join(', ')}
-       FROM per_document p LEFT JOIN clients c ON c.id = p.client_id
-      ORDER BY ${journalOrder('p.')}`,
+       FROM signed LEFT JOIN clients c ON c.id = signed.client_id
+      ORDER BY ${journalOrder('signed.')}`,
     values,
   };
 }
