@@ -27,21 +27,18 @@ import { countJournal, loadJournalEntries, loadJournalTotals } from './queries';
 import { journalTables, rateText, readTable } from './tables';
 import { REPORTS_TEXTS } from './texts';
 
-/**
- * The journal of one workspace and period, as the windowed table reads it. A period whose totals cannot
- * be read says so, since the screen has nothing to show without them.
- */
+/** The journal of one workspace and period, as the windowed table reads it. */
 function journalSource(
   workspaceId: string,
   period: Period,
-  loadFailed: string,
+  onTotalsFailed: (failure: unknown) => void,
 ): WindowedSource<JournalEntry, JournalTotals> {
   return {
     count: () => countJournal(workspaceId, period),
     page: (_, offset, limit) => loadJournalEntries(workspaceId, period, offset, limit),
     totals: () =>
       loadJournalTotals(workspaceId, period).catch((failure: unknown) => {
-        toast.error(`${loadFailed}: ${errorText(failure)}`);
+        onTotalsFailed(failure);
         throw failure;
       }),
   };
@@ -56,8 +53,14 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
   const texts = REPORTS_TEXTS[lang];
   const periodState = usePeriod('thisMonth');
   const { period } = periodState;
+  // A period whose totals cannot be read says so, since the screen has nothing to show without them.
+  const [totalsFailed, setTotalsFailed] = useState(false);
   const source = useMemo(
-    () => journalSource(inputs.workspaceId, period, texts.loadFailed),
+    () =>
+      journalSource(inputs.workspaceId, period, (failure) => {
+        toast.error(`${texts.loadFailed}: ${errorText(failure)}`);
+        setTotalsFailed(true);
+      }),
     [inputs.workspaceId, period.from, period.to, texts.loadFailed],
   );
   const list = useWindowedList(
@@ -65,7 +68,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
     `${inputs.workspaceId} ${period.from} ${period.to}`,
     'Failed to load the sales journal:',
   );
-  const loading = list.loading || list.totals === undefined;
+  const loading = list.loading || (list.totals === undefined && !totalsFailed);
   const totals = list.totals ?? EMPTY_TOTALS;
   const [exporting, setExporting] = useState(false);
   /** The name of the file being written, while the host writes it. */
@@ -122,7 +125,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
             type="button"
             class="widget-button"
             data-action="export-csv"
-            disabled={exporting || loading}
+            disabled={exporting || loading || list.totals === undefined}
             onClick={() => void exportAs('csv')}
           >
             <FileDown size={16} aria-hidden="true" />
@@ -132,7 +135,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
             type="button"
             class="widget-button widget-button-primary"
             data-action="export-xlsx"
-            disabled={exporting || loading}
+            disabled={exporting || loading || list.totals === undefined}
             onClick={() => void exportAs('xlsx')}
           >
             <FileSpreadsheet size={16} aria-hidden="true" />
