@@ -56,6 +56,8 @@ describe('maturity buckets', () => {
         [
           payment({ id: 'a', dueDate: '2026-12-10', amount: 0.1 }),
           payment({ id: 'b', dueDate: '2026-12-10', amount: 0.2 }),
+          // The same date, collected: its own status decides, not the first instrument's of that date.
+          payment({ id: 'e', dueDate: '2026-12-10', amount: 3, depositStatus: 'ENCAISSE' }),
           payment({ id: 'c', dueDate: '2026-12-18', amount: 1074 }),
           payment({ id: 'd', dueDate: '', amount: 50.5 }),
         ],
@@ -66,8 +68,8 @@ describe('maturity buckets', () => {
       overdue: { count: 2, total: 30 },
       under7: { count: 1, total: 107_400 },
       days8to30: { count: 0, total: 0 },
-      over30: { count: 1, total: 5_050 },
-      all: { count: 4, total: 112_480 },
+      over30: { count: 2, total: 5_350 },
+      all: { count: 5, total: 112_780 },
     });
   });
 });

@@ -34,9 +34,12 @@ export function bucketOf(
   payment: Pick<CalendarPayment, 'dueDate' | 'depositStatus'>,
   reference: number,
 ): Bucket {
-  const days = daysUntilDue(payment.dueDate, reference);
+  return bucketAfter(daysUntilDue(payment.dueDate, reference), payment.depositStatus);
+}
+
+function bucketAfter(days: number | null, depositStatus: CalendarPayment['depositStatus']): Bucket {
   if (days === null) return 'over30';
-  if (days < 0) return payment.depositStatus === 'ENCAISSE' ? 'over30' : 'overdue';
+  if (days < 0) return depositStatus === 'ENCAISSE' ? 'over30' : 'overdue';
   if (days <= 7) return 'under7';
   if (days <= 30) return 'days8to30';
   return 'over30';
@@ -52,7 +55,16 @@ export function assignBuckets<P extends CalendarPayment>(
   payments: readonly P[],
   reference: number,
 ): Bucketed<P>[] {
-  return payments.map((payment) => ({ payment, bucket: bucketOf(payment, reference) }));
+  // A file holds thousands of instruments on a few hundred dates: each stored date is read once.
+  const daysByDate = new Map<string, number | null>();
+  return payments.map((payment) => {
+    let days = daysByDate.get(payment.dueDate);
+    if (days === undefined) {
+      days = daysUntilDue(payment.dueDate, reference);
+      daysByDate.set(payment.dueDate, days);
+    }
+    return { payment, bucket: bucketAfter(days, payment.depositStatus) };
+  });
 }
 
 export interface BucketFigure {
