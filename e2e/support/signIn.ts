@@ -1,7 +1,7 @@
 // Reaching the main layout the way a user does on a fresh profile: the app pointed at a local cloud
 // service, the first-run screen's sign-in button, and the first synchronisation's data.
 
-import { By } from 'selenium-webdriver';
+import { By, error } from 'selenium-webdriver';
 
 import { App, Profile } from './app';
 import type { CloudService } from './cloud';
@@ -40,8 +40,13 @@ export async function signIn(app: App, beforeSignIn?: () => Promise<void>): Prom
   if ((await app.waitForPage()) !== 'setup') throw new Error('the first-run screen is not showing');
   await beforeSignIn?.();
   await app.driver.findElement(By.css('.setup-sign-in')).click();
-  await waitUntil(
-    async () => (await app.driver.findElements(By.css('.main-layout'))).length > 0,
-    'the main layout after sign-in',
-  );
+  await waitUntil(async () => {
+    try {
+      return (await app.driver.findElements(By.css('.main-layout'))).length > 0;
+    } catch (failure) {
+      // The sign-in reloads the page; a look taken while the first-run page unloads finds no page yet.
+      if (failure instanceof error.NoSuchFrameError) return false;
+      throw failure;
+    }
+  }, 'the main layout after sign-in');
 }
