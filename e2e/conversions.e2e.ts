@@ -10,6 +10,7 @@ import { App } from './support/app';
 import {
   chooseAction,
   choose,
+  clickOn,
   eventually,
   find,
   openSection,
@@ -50,7 +51,7 @@ type Row = Record<string, unknown>;
 async function menuOf(app: App, rowSelector: string): Promise<[string, boolean][]> {
   // A notification may lie over the row's button at the window's right edge until it goes.
   await app.driver.wait(async () => (await app.driver.findElements(By.css('.toast'))).length === 0, WAIT_MS);
-  await (await find(app, `${rowSelector} .rowmenu-button`)).click();
+  await clickOn(app, `${rowSelector} .rowmenu-button`);
   await app.driver.wait(until.elementsLocated(By.css('[role="menuitem"]')), WAIT_MS);
   return app.driver.executeScript<[string, boolean][]>(
     `return [...document.querySelectorAll('[role="menuitem"]')].map((item) =>
@@ -73,7 +74,7 @@ async function confirmDialog(app: App, number: string): Promise<void> {
     "return document.querySelector('.dialog-message')?.textContent.includes(arguments[0]) ?? false",
     number,
   );
-  await (await find(app, '.dialog .widget-button-primary')).click();
+  await clickOn(app, '.dialog .widget-button-primary');
   await app.driver.wait(async () => (await app.driver.findElements(By.css('.dialog'))).length === 0, WAIT_MS);
 }
 
@@ -204,9 +205,9 @@ describe('the sales chain and the portfolio', () => {
     await openSection(app, 'Invoices');
     await menuOf(app, `[data-document="FAC-${year}-0002"]`);
     await chooseAction(app, 'edit');
-    const quantity = await find(app, '.doc-line[data-line="0"] [data-field="quantity"]');
-    await app.driver.wait(async () => (await quantity.getAttribute('value')) === '5', WAIT_MS);
-    await typeOver(quantity, '8');
+    const quantity = '.doc-line[data-line="0"] [data-field="quantity"]';
+    await untilPageSays(app, 'return document.querySelector(arguments[0])?.value === "5"', quantity);
+    await typeOver(await find(app, quantity), '8');
     await app.driver.executeScript('document.querySelector(\'[data-action="save"]\').click()');
     await eventually(() => query('SELECT amount, is_dirty FROM payments'), [{ amount: 384, is_dirty: 1 }]);
   });

@@ -1,7 +1,7 @@
 // The small steps every journey takes on the page: wait for an element, for a value, type over a field,
 // choose in a picker.
 
-import { By, Key, until, type WebElement } from 'selenium-webdriver';
+import { By, error, Key, until, type WebElement } from 'selenium-webdriver';
 import { expect } from 'vitest';
 
 import { MAX_SCAN_GAP_MS } from '../../ui/shell/scanner';
@@ -25,6 +25,22 @@ export async function eventually<T>(read: () => Promise<T> | T, expected: T): Pr
 /** The element `selector` finds, waiting for it to appear. */
 export function find(app: App, selector: string): Promise<WebElement> {
   return app.driver.wait(until.elementLocated(By.css(selector)), WAIT_MS);
+}
+
+/**
+ * Clicks the element `selector` finds. A list that reloads redraws its rows, and a row menu or dialog
+ * drawn again between finding an element and clicking it leaves a stale handle: find it again then.
+ */
+export async function clickOn(app: App, selector: string): Promise<void> {
+  await app.driver.wait(async () => {
+    try {
+      await (await find(app, selector)).click();
+      return true;
+    } catch (failure) {
+      if (failure instanceof error.StaleElementReferenceError) return false;
+      throw failure;
+    }
+  }, WAIT_MS);
 }
 
 /** Replaces the text of `field` with `text` (an empty text clears it). */
@@ -66,12 +82,12 @@ export async function openSection(app: App, section: string): Promise<void> {
 
 /** Chooses the entry `action` (its `data-action`) in the open row menu. */
 export async function chooseAction(app: App, action: string): Promise<void> {
-  await (await find(app, `[role="menuitem"][data-action="${action}"]`)).click();
+  await clickOn(app, `[role="menuitem"][data-action="${action}"]`);
 }
 
 /** Opens the row menu of the row `rowSelector` finds and chooses its entry `action`. */
 export async function rowAction(app: App, rowSelector: string, action: string): Promise<void> {
-  await (await find(app, `${rowSelector} .rowmenu-button`)).click();
+  await clickOn(app, `${rowSelector} .rowmenu-button`);
   await chooseAction(app, action);
 }
 
