@@ -128,7 +128,11 @@ export function ClientsSection(inputs: SectionInputs) {
                 label="Actions"
                 items={[
                   ...recordActions(t, { view: () => setShown(client), edit: () => openForm(client) }),
-                  { label: STATEMENT_TEXTS[lang].open, onSelect: () => setStatementOf(client) },
+                  {
+                    id: 'statement',
+                    label: STATEMENT_TEXTS[lang].open,
+                    onSelect: () => setStatementOf(client),
+                  },
                   ...recordActions(t, { remove: () => deletion.ask(client) }),
                 ]}
               />
