@@ -6,13 +6,12 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { businessDate, businessDateInDays } from '../ui/data/time';
 import { periodOf } from '../ui/reports/period';
 import { App, Profile } from './support/app';
-import { eventually, find, openSection, sql, textOf, WAIT_MS } from './support/page';
+import { chooseAction, eventually, find, openSection, sql, textOf } from './support/page';
 import { documentStatements, ownerStatements, type SeedDocument } from './support/seed';
 
 const DB = 'sqlite:local_erp.db';
@@ -116,13 +115,7 @@ describe('a client statement of account', () => {
     const current = app as App;
     await openSection(current, 'Clients');
     await (await find(current, '[data-client-id="c-1"] .rowmenu-button')).click();
-    const entry = await current.driver.wait(async () => {
-      for (const item of await current.driver.findElements(By.css('[role="menuitem"]'))) {
-        if ((await item.getText()) === 'Relevé de compte') return item;
-      }
-      return undefined;
-    }, WAIT_MS);
-    await (entry as WebElement).click();
+    await chooseAction(current, 'statement');
 
     await eventually(() => textOf(current, '[data-figure="opening"]'), '700.00 MAD');
     await eventually(() => textOf(current, '[data-figure="closing"]'), '1180.00 MAD');
