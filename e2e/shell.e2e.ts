@@ -254,7 +254,7 @@ describe('English chosen in the language picker', () => {
     expect(await navigation()).toEqual(['Tableau de bord', 'Produits', 'fr']);
 
     await app.driver.findElement(By.css('button[title="Choisir la langue / Choose language"]')).click();
-    await app.driver.findElement(By.xpath('//*[@role="menuitemradio"][contains(., "English")]')).click();
+    await app.driver.findElement(By.css('.language-picker-menu [role="menuitemradio"][lang="en"]')).click();
 
     await eventually(navigation, ['Dashboard', 'Products', 'en']);
     expect(await app.driver.findElements(By.css('.language-picker-menu'))).toHaveLength(0);
