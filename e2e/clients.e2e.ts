@@ -6,28 +6,9 @@ import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App } from './support/app';
-import { chooseAction, openSection } from './support/page';
+import { chooseAction, eventually, openSection, WAIT_MS, waitUntil } from './support/page';
 
-const WAIT_MS = 10_000;
 const DB = 'sqlite:local_erp.db';
-
-async function waitUntil(condition: () => Promise<boolean>): Promise<void> {
-  const deadline = Date.now() + WAIT_MS;
-  while (Date.now() < deadline) {
-    if (await condition()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-/** Polls `read` until it gives `expected`, then asserts on the last reading. */
-async function eventually<T>(read: () => Promise<T>, expected: T): Promise<void> {
-  let last: T | undefined;
-  await waitUntil(async () => {
-    last = await read();
-    return JSON.stringify(last) === JSON.stringify(expected);
-  });
-  expect(last).toEqual(expected);
-}
 
 describe('clients and sales representatives', () => {
   let app: App;

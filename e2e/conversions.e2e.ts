@@ -19,25 +19,15 @@ import {
   untilPageSays,
   WAIT_MS,
 } from './support/page';
+import { ownerStatements, type SeedStatement } from './support/seed';
 
 const WORKSPACE = 'ws-e2e';
 const DB = 'sqlite:local_erp.db';
 
-const SEED: [string, unknown[]][] = [
-  [
-    `INSERT INTO workspaces (id, name, created_at, updated_at)
-     VALUES ($1, 'Atlas Négoce', datetime('now'), datetime('now'))`,
-    [WORKSPACE],
-  ],
-  [
-    `INSERT INTO users (id, email, created_at, updated_at) VALUES ('user-e2e', 'owner@x.ma', datetime('now'), datetime('now'))`,
-    [],
-  ],
-  [
-    `INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at)
-     VALUES ('cl-e2e', 'user-e2e', $1, 'Épicerie Baraka', 'baraka@x.ma', datetime('now'), datetime('now'))`,
-    [WORKSPACE],
-  ],
+const SEED: SeedStatement[] = [
+  ...ownerStatements({ id: WORKSPACE, name: 'Atlas Négoce' }, { id: 'user-e2e', email: 'owner@x.ma' }, [
+    { id: 'cl-e2e', name: 'Épicerie Baraka', email: 'baraka@x.ma' },
+  ]),
   [
     `INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, vat_rate, unit, created_at, updated_at)
      VALUES ('pr-a', $1, 'HUILE-5L', 'Huile de table 5 L', 40, 0.2, 'bidon', datetime('now'), datetime('now'))`,

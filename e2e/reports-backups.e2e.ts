@@ -12,6 +12,7 @@ import { businessDate } from '../ui/data/time';
 import { periodOf } from '../ui/reports/period';
 import { App, Profile } from './support/app';
 import { eventually, find, openSection, sql, textOf, WAIT_MS } from './support/page';
+import { ownerStatements } from './support/seed';
 import { zipEntries } from './support/zip';
 
 const DB = 'sqlite:local_erp.db';
@@ -45,19 +46,12 @@ describe('sales journal, exports and backups', () => {
     await app.launch();
     await app.completeSetup();
     await app.invoke('plugin:sql|load', { db: DB });
-    await sql(
-      app,
-      `INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('default_workspace', 'Atlas', datetime('now'), datetime('now'))`,
+    const owners = ownerStatements(
+      { id: 'default_workspace', name: 'Atlas' },
+      { id: 'u', name: 'Amina', email: 'amina@atlas.ma' },
+      [{ id: 'c-1', name: 'Épicerie Al Baraka', email: 'contact@albaraka.ma', ice: '001234567000089' }],
     );
-    await sql(
-      app,
-      `INSERT INTO users (id, name, email, created_at, updated_at) VALUES ('u', 'Amina', 'amina@atlas.ma', datetime('now'), datetime('now'))`,
-    );
-    await sql(
-      app,
-      `INSERT INTO clients (id, user_id, workspace_id, name, email, ice, created_at, updated_at)
-       VALUES ('c-1', 'u', 'default_workspace', 'Épicerie Al Baraka', 'contact@albaraka.ma', '001234567000089', datetime('now'), datetime('now'))`,
-    );
+    for (const [query, values] of owners) await sql(app, query, values);
     // An invoice at 20 % and 10 %, and a credit note typed with positive lines, which the journal nets.
     await sql(
       app,

@@ -7,27 +7,15 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { testReceipt } from '../ui/printing/receipts';
 import { App } from './support/app';
-import { textOf } from './support/page';
+import { eventually, textOf } from './support/page';
 import { FakeReceiptPrinter, PrintQueue, schedulerRunning } from './support/receiptPrinter';
 
-const WAIT_MS = 10_000;
 const PRINTER_DESCRIPTION = 'EPSON TM-T20 Receipt';
 const STORED_HASH = 'pbkdf2-sha256$600000$c2FsdC1zZWVkZWQtMTY=$aGFzaC1vZi10aGUtc2VlZGVkLXBhc3N3b3JkLTMyYg==';
 const ISO_FORM = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
 
 function setting(app: App, key: string): Promise<string | null> {
   return app.driver.executeScript<string | null>('return localStorage.getItem(arguments[0])', key);
-}
-
-/** Polls `read` until it gives `expected`, then asserts on the last reading (so a miss shows what was there). */
-async function eventually<T>(read: () => Promise<T>, expected: T): Promise<void> {
-  const deadline = Date.now() + WAIT_MS;
-  let last = await read();
-  while (JSON.stringify(last) !== JSON.stringify(expected) && Date.now() < deadline) {
-    await new Promise((r) => setTimeout(r, 50));
-    last = await read();
-  }
-  expect(last).toEqual(expected);
 }
 
 async function openTab(app: App, tab: 'profile' | 'company' | 'printer'): Promise<void> {

@@ -5,11 +5,7 @@ import { By, Key } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { App, APP_ORIGIN, Profile } from './support/app';
-import { textOf } from './support/page';
-
-const WAIT_MS = 10_000;
-
-/** The text of the first element matching `selector`, or null when there is none. */
+import { eventually, textOf } from './support/page';
 
 function setting(app: App, key: string): Promise<string | null> {
   return app.driver.executeScript<string | null>('return localStorage.getItem(arguments[0])', key);
@@ -19,25 +15,6 @@ function toastTexts(app: App): Promise<string[]> {
   return app.driver.executeScript<string[]>(
     "return [...document.querySelectorAll('.toaster .toast-text')].map((element) => element.textContent)",
   );
-}
-
-/** Polls `read` until it gives `expected`, then asserts on the last reading (so a miss shows what was there). */
-async function eventually<T>(read: () => Promise<T>, expected: T): Promise<void> {
-  let last: T | undefined;
-  await waitUntil(async () => {
-    last = await read();
-    return JSON.stringify(last) === JSON.stringify(expected);
-  });
-  expect(last).toEqual(expected);
-}
-
-/** Gives up quietly after a while: the caller's assertion then reports what was seen. */
-async function waitUntil(condition: () => Promise<boolean>): Promise<void> {
-  const deadline = Date.now() + WAIT_MS;
-  while (Date.now() < deadline) {
-    if (await condition()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
 }
 
 /** A running app whose setup has completed, on a profile the caller may have prepared. */
@@ -277,7 +254,7 @@ describe('English chosen in the language picker', () => {
     expect(await navigation()).toEqual(['Tableau de bord', 'Produits', 'fr']);
 
     await app.driver.findElement(By.css('button[title="Choisir la langue / Choose language"]')).click();
-    await app.driver.findElement(By.xpath('//*[@role="menuitemradio"][contains(., "English")]')).click();
+    await app.driver.findElement(By.css('.language-picker-menu [role="menuitemradio"][lang="en"]')).click();
 
     await eventually(navigation, ['Dashboard', 'Products', 'en']);
     expect(await app.driver.findElements(By.css('.language-picker-menu'))).toHaveLength(0);

@@ -6,14 +6,13 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { By, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { businessDate, businessDateInDays } from '../ui/data/time';
 import { periodOf } from '../ui/reports/period';
 import { App, Profile } from './support/app';
-import { eventually, find, openSection, sql, textOf, WAIT_MS } from './support/page';
-import { documentStatements, type SeedDocument } from './support/seed';
+import { chooseAction, eventually, find, openSection, sql, textOf } from './support/page';
+import { documentStatements, ownerStatements, type SeedDocument } from './support/seed';
 
 const DB = 'sqlite:local_erp.db';
 
@@ -34,20 +33,16 @@ describe('a client statement of account', () => {
     await app.launch();
     await app.completeSetup();
     await app.invoke('plugin:sql|load', { db: DB });
-    await sql(
-      app,
-      `INSERT INTO workspaces (id, name, ice, address, city, created_at, updated_at)
-       VALUES ('default_workspace', 'Atlas Négoce', '001122334455667', '12 rue Allal', 'Fès', datetime('now'), datetime('now'))`,
-    );
-    await sql(
-      app,
-      `INSERT INTO users (id, name, email, created_at, updated_at) VALUES ('u', 'Amina', 'amina@atlas.ma', datetime('now'), datetime('now'))`,
-    );
-    await sql(
-      app,
-      `INSERT INTO clients (id, user_id, workspace_id, name, email, ice, created_at, updated_at)
-       VALUES ('c-1', 'u', 'default_workspace', 'Épicerie Al Baraka', 'contact@albaraka.ma', '001234567000089', datetime('now'), datetime('now'))`,
-    );
+    const workspace = {
+      id: 'default_workspace',
+      name: 'Atlas Négoce',
+      ice: '001122334455667',
+      address: '12 rue Allal',
+      city: 'Fès',
+    };
+    const owners = ownerStatements(workspace, { id: 'u', name: 'Amina', email: 'amina@atlas.ma' }, [
+      { id: 'c-1', name: 'Épicerie Al Baraka', email: 'contact@albaraka.ma', ice: '001234567000089' },
+    ]);
     // Last month: an invoice of 1,200.00 with a cheque of 500.00 collected on it. This month: an invoice of
     // 600.00, a credit note of 120.00 derived from it, and a draft, which stays off the statement.
     const owner = { userId: 'u', workspaceId: 'default_workspace' };
@@ -98,7 +93,8 @@ describe('a client statement of account', () => {
         lines: one(777, 0),
       }),
     ];
-    for (const [query, values] of documents.flatMap((document) => documentStatements(document, owner))) {
+    const statements = [...owners, ...documents.flatMap((document) => documentStatements(document, owner))];
+    for (const [query, values] of statements) {
       await sql(app, query, values);
     }
     await sql(
@@ -119,13 +115,7 @@ describe('a client statement of account', () => {
     const current = app as App;
     await openSection(current, 'Clients');
     await (await find(current, '[data-client-id="c-1"] .rowmenu-button')).click();
-    const entry = await current.driver.wait(async () => {
-      for (const item of await current.driver.findElements(By.css('[role="menuitem"]'))) {
-        if ((await item.getText()) === 'Relevé de compte') return item;
-      }
-      return undefined;
-    }, WAIT_MS);
-    await (entry as WebElement).click();
+    await chooseAction(current, 'statement');
 
     await eventually(() => textOf(current, '[data-figure="opening"]'), '700.00 MAD');
     await eventually(() => textOf(current, '[data-figure="closing"]'), '1180.00 MAD');

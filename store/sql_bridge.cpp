@@ -132,6 +132,17 @@ Status bind(sqlite3* db, sqlite3_stmt* stmt, int index, const json& value) {
   return Status::success();
 }
 
+// Steps `stmt` to its end, handing each row to `row`; the first failure, of a step or of `row`, ends it.
+template <typename RowFn>
+Status step_rows(Statement& stmt, RowFn&& row) {
+  for (;;) {
+    Result<Step> stepped = stmt.step();
+    if (!stepped.ok()) return stepped.failure();
+    if (stepped.value() == Step::kDone) return Status::success();
+    if (Status handled = row(stmt); !handled.ok()) return handled;
+  }
+}
+
 // Prepares the one statement of `request` and binds its values.
 Result<Statement> prepare_bound(sqlite3* db, const Request& request) {
   std::string_view tail;
@@ -154,12 +165,9 @@ Result<Statement> prepare_bound(sqlite3* db, const Request& request) {
 Status run_execute(sqlite3* db, const Request& request, JsonWriter* writer) {
   Result<Statement> prepared = prepare_bound(db, request);
   if (!prepared.ok()) return prepared.failure();
-  const Statement& stmt = prepared.value();
+  Statement& stmt = prepared.value();
   const int64_t changes_before = sqlite3_total_changes64(db);
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) return Status::failure(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+  if (Status ran = step_rows(stmt, [](const Statement&) { return Status::success(); }); !ran.ok()) return ran;
   // sqlite3_changes64 still reports an earlier statement after one that changed nothing (a SELECT, DDL).
   const int64_t affected = sqlite3_total_changes64(db) != changes_before ? sqlite3_changes64(db) : 0;
   writer->begin_array();
@@ -426,7 +434,7 @@ Outcome SqlBridge::select(const json& args) {
         sqlite3* db = connection.handle();
         Result<Statement> prepared = prepare_bound(db, request);
         if (!prepared.ok()) return Outcome::failure(prepared.failure());
-        const Statement& stmt = prepared.value();
+        Statement& stmt = prepared.value();
         const std::vector<ColumnPlan> columns = plan_columns(stmt.get());
         std::string result;
         JsonWriter writer(&result);
@@ -437,13 +445,9 @@ Outcome SqlBridge::select(const json& args) {
         writer.end_array();
         writer.key("rows");
         writer.begin_array();
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-          if (Status written = write_row(stmt.get(), columns, &writer); !written.ok()) {
-            return Outcome::failure(written.failure());
-          }
-        }
-        if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
+        const Status written =
+            step_rows(stmt, [&](const Statement& row) { return write_row(row.get(), columns, &writer); });
+        if (!written.ok()) return Outcome::failure(written.failure());
         writer.end_array();
         writer.end_object();
         return Outcome::success_text(std::move(result));
@@ -459,13 +463,10 @@ Outcome SqlBridge::each_row(const json& args, const std::function<Status(sqlite3
         sqlite3* db = connection.handle();
         Result<Statement> prepared = prepare_bound(db, request);
         if (!prepared.ok()) return Outcome::failure(prepared.failure());
-        sqlite3_stmt* stmt = prepared.value().get();
-        if (!sqlite3_stmt_readonly(stmt)) return Outcome::failure("the statement must only read");
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-          if (Status handled = row(stmt); !handled.ok()) return Outcome::failure(handled.failure());
-        }
-        if (rc != SQLITE_DONE) return Outcome::failure(sqlite3_errmsg(db));
+        Statement& stmt = prepared.value();
+        if (!sqlite3_stmt_readonly(stmt.get())) return Outcome::failure("the statement must only read");
+        const Status handled = step_rows(stmt, [&](const Statement& current) { return row(current.get()); });
+        if (!handled.ok()) return Outcome::failure(handled.failure());
         return Outcome::success(nullptr);
       });
 }

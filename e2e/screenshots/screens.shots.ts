@@ -57,15 +57,17 @@ const SECTIONS = [
   'Settings',
 ];
 
-/** Opens the row menu of document `number` in `sectionId` and chooses its entry at `index`. */
-function documentMenu(sectionId: string, number: string, index: number | null): Scene['reach'] {
+/** Chooses the entry `action` (its `data-action`) in the open row menu. */
+async function menuEntry(app: App, action: string): Promise<void> {
+  await click(app, `[role="menuitem"][data-action="${action}"]`);
+}
+
+/** Opens the row menu of document `number` in `sectionId` and chooses its entry `action`, if any. */
+function documentMenu(sectionId: string, number: string, action: string | null): Scene['reach'] {
   return async (app) => {
     await section(sectionId)(app);
     await click(app, `[data-document="${number}"] .rowmenu-button`);
-    if (index === null) return;
-    const items = await app.driver.findElements(By.css('[role="menuitem"]'));
-    await items[index]?.click();
-    await settle();
+    if (action !== null) await menuEntry(app, action);
   };
 }
 
@@ -74,9 +76,7 @@ function clientStatement(id: string): Scene['reach'] {
   return async (app) => {
     await section('Clients')(app);
     await click(app, `[data-client-id="${id}"] .rowmenu-button`);
-    // View, edit, statement of account, delete.
-    const items = await app.driver.findElements(By.css('[role="menuitem"]'));
-    await items[2]?.click();
+    await menuEntry(app, 'statement');
     await app.driver.wait(until.elementLocated(By.css('.statement-sheet')), 5_000);
     await click(app, '[data-part="statement-period"] [data-period="thisQuarter"]');
   };
@@ -140,9 +140,7 @@ const SCENES: Scene[] = [
     reach: async (app) => {
       await section('Clients')(app);
       await click(app, '[data-client-id] .row-actions-button, [data-client-id] button');
-      const items = await app.driver.findElements(By.css('[role="menuitem"]'));
-      await items[items.length - 1]?.click();
-      await settle();
+      await menuEntry(app, 'delete');
     },
   },
   {
@@ -152,12 +150,12 @@ const SCENES: Scene[] = [
       await click(app, '[data-screen="invoices"] [data-action="add"]');
     },
   },
-  { name: 'invoice-edit-form', reach: documentMenu('Invoices', 'FAC-2026-0005', 3) },
+  { name: 'invoice-edit-form', reach: documentMenu('Invoices', 'FAC-2026-0005', 'edit') },
   { name: 'invoice-row-menu', reach: documentMenu('Invoices', 'FAC-2026-0004', null) },
-  { name: 'invoice-credit-note-dialog', reach: documentMenu('Invoices', 'FAC-2026-0006', 2) },
-  { name: 'invoice-delete-dialog', reach: documentMenu('Invoices', 'FAC-2026-0007', 7) },
-  { name: 'invoice-sheet', reach: documentMenu('Invoices', 'FAC-2026-0005', 0) },
-  { name: 'invoice-sheet-paid', reach: documentMenu('Invoices', 'FAC-2026-0001', 0) },
+  { name: 'invoice-credit-note-dialog', reach: documentMenu('Invoices', 'FAC-2026-0006', 'credit-note') },
+  { name: 'invoice-delete-dialog', reach: documentMenu('Invoices', 'FAC-2026-0007', 'delete') },
+  { name: 'invoice-sheet', reach: documentMenu('Invoices', 'FAC-2026-0005', 'view') },
+  { name: 'invoice-sheet-paid', reach: documentMenu('Invoices', 'FAC-2026-0001', 'view') },
   {
     name: 'credit-note-form',
     reach: async (app) => {
@@ -165,7 +163,7 @@ const SCENES: Scene[] = [
       await click(app, '[data-screen="credit-notes"] [data-action="add"]');
     },
   },
-  { name: 'credit-note-panel', reach: documentMenu('Credit Notes', 'AV-2026-0002', 0) },
+  { name: 'credit-note-panel', reach: documentMenu('Credit Notes', 'AV-2026-0002', 'view') },
   {
     name: 'quote-new-form',
     reach: async (app) => {
@@ -173,13 +171,16 @@ const SCENES: Scene[] = [
       await click(app, '[data-screen="quotes"] [data-action="add"]');
     },
   },
-  { name: 'quote-edit-form', reach: documentMenu('Quotes', 'DEV-2026-0001', 3) },
+  { name: 'quote-edit-form', reach: documentMenu('Quotes', 'DEV-2026-0001', 'edit') },
   { name: 'quote-row-menu-converted', reach: documentMenu('Quotes', 'DEV-2026-0002', null) },
-  { name: 'quote-convert-dialog', reach: documentMenu('Quotes', 'DEV-2026-0001', 2) },
-  { name: 'quote-sheet', reach: documentMenu('Quotes', 'DEV-2026-0001', 0) },
-  { name: 'pro-forma-edit-form', reach: documentMenu('Pro Forma', 'PRO-2026-0001', 2) },
-  { name: 'pro-forma-convert-dialog', reach: documentMenu('Pro Forma', 'PRO-2026-0001', 1) },
-  { name: 'pro-forma-sheet', reach: documentMenu('Pro Forma', 'PRO-2026-0001', 0) },
+  { name: 'quote-convert-dialog', reach: documentMenu('Quotes', 'DEV-2026-0001', 'quote-to-invoice') },
+  { name: 'quote-sheet', reach: documentMenu('Quotes', 'DEV-2026-0001', 'view') },
+  { name: 'pro-forma-edit-form', reach: documentMenu('Pro Forma', 'PRO-2026-0001', 'edit') },
+  {
+    name: 'pro-forma-convert-dialog',
+    reach: documentMenu('Pro Forma', 'PRO-2026-0001', 'pro-forma-to-invoice'),
+  },
+  { name: 'pro-forma-sheet', reach: documentMenu('Pro Forma', 'PRO-2026-0001', 'view') },
   {
     name: 'delivery-note-new-form',
     reach: async (app) => {
@@ -187,9 +188,12 @@ const SCENES: Scene[] = [
       await click(app, '[data-screen="delivery-notes"] [data-action="add"]');
     },
   },
-  { name: 'delivery-note-edit-form', reach: documentMenu('Delivery Notes', 'BL-2026-0001', 2) },
-  { name: 'delivery-note-invoice-dialog', reach: documentMenu('Delivery Notes', 'BL-2026-0001', 1) },
-  { name: 'delivery-note-sheet', reach: documentMenu('Delivery Notes', 'BL-2026-0001', 0) },
+  { name: 'delivery-note-edit-form', reach: documentMenu('Delivery Notes', 'BL-2026-0001', 'edit') },
+  {
+    name: 'delivery-note-invoice-dialog',
+    reach: documentMenu('Delivery Notes', 'BL-2026-0001', 'delivery-note-to-invoice'),
+  },
+  { name: 'delivery-note-sheet', reach: documentMenu('Delivery Notes', 'BL-2026-0001', 'view') },
   {
     name: 'portfolio-bills',
     reach: async (app) => {
@@ -209,9 +213,7 @@ const SCENES: Scene[] = [
     reach: async (app) => {
       await section('Portefeuille')(app);
       await pressInPage(app, '[data-payment="pay-s7"] .rowmenu-button');
-      const items = await app.driver.findElements(By.css('[role="menuitem"]'));
-      await items[items.length - 1]?.click();
-      await settle();
+      await menuEntry(app, 'edit');
     },
   },
   {

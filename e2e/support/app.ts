@@ -189,9 +189,9 @@ export class App {
     return app;
   }
 
-  /** A running app on a fresh profile, its page loaded. */
-  static async start(): Promise<App> {
-    const app = await App.prepare();
+  /** A running app on `profile` (a fresh one unless given), its page loaded. */
+  static async start(profile = new Profile()): Promise<App> {
+    const app = await App.prepare(profile);
     try {
       await app.launch();
     } catch (failure) {

@@ -10,15 +10,26 @@ import type { App } from './app';
 /** How long a journey waits for the page to show what it expects. */
 export const WAIT_MS = 10_000;
 
+/**
+ * Polls `condition` until it holds or the wait runs out, and says which. It gives up quietly: the caller's
+ * assertion then reports what was seen.
+ */
+export async function waitUntil(condition: () => Promise<boolean> | boolean): Promise<boolean> {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
+    if (await condition()) return true;
+    if (Date.now() >= deadline) return false;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 /** Polls `read` until it gives `expected`, then asserts on the last reading (so a miss shows what was there). */
 export async function eventually<T>(read: () => Promise<T> | T, expected: T): Promise<void> {
   let last: T | undefined;
-  const deadline = Date.now() + WAIT_MS;
-  while (Date.now() < deadline) {
+  await waitUntil(async () => {
     last = await read();
-    if (JSON.stringify(last) === JSON.stringify(expected)) break;
-    await new Promise((r) => setTimeout(r, 50));
-  }
+    return JSON.stringify(last) === JSON.stringify(expected);
+  });
   expect(last).toEqual(expected);
 }
 

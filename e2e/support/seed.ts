@@ -52,6 +52,65 @@ export interface SeedOwner {
   workspaceId: string;
 }
 
+/** The workspace a profile works in; the identifiers the sheets print are optional. */
+export interface SeedWorkspace {
+  id: string;
+  name: string;
+  ice?: string;
+  address?: string;
+  city?: string;
+}
+
+export interface SeedUser {
+  id: string;
+  name?: string;
+  email: string;
+}
+
+export interface SeedClient {
+  id: string;
+  name: string;
+  email: string;
+  ice?: string;
+}
+
+const INSERT_WORKSPACE = `INSERT INTO workspaces (id, name, ice, address, city, created_at, updated_at)
+  VALUES ($1, $2, $3, $4, $5, datetime('now'), datetime('now'))`;
+
+const INSERT_USER = `INSERT INTO users (id, name, email, created_at, updated_at)
+  VALUES ($1, $2, $3, datetime('now'), datetime('now'))`;
+
+const INSERT_CLIENT = `INSERT INTO clients (id, user_id, workspace_id, name, email, ice, created_at, updated_at)
+  VALUES ($1, $2, $3, $4, $5, $6, datetime('now'), datetime('now'))`;
+
+/**
+ * The statements that write `workspace`, the `user` who owns the documents and that user's `clients` in
+ * it, made now; what a field leaves out stays NULL.
+ */
+export function ownerStatements(
+  workspace: SeedWorkspace,
+  user: SeedUser,
+  clients: readonly SeedClient[] = [],
+): SeedStatement[] {
+  return [
+    [
+      INSERT_WORKSPACE,
+      [
+        workspace.id,
+        workspace.name,
+        workspace.ice ?? null,
+        workspace.address ?? null,
+        workspace.city ?? null,
+      ],
+    ],
+    [INSERT_USER, [user.id, user.name ?? null, user.email]],
+    ...clients.map((client): SeedStatement => [
+      INSERT_CLIENT,
+      [client.id, user.id, workspace.id, client.name, client.email, client.ice ?? null],
+    ]),
+  ];
+}
+
 const HOUR_MS = 3_600_000;
 
 /** A date as SQLite's `date('now', …)` and `datetime('now', …)` write it, in UTC. */

@@ -22,14 +22,7 @@ export async function waitUntil(condition: () => boolean | Promise<boolean>, wha
 export async function startOn(cloud: Pick<CloudService, 'url'>): Promise<App> {
   const profile = new Profile();
   profile.extraEnv.ZELLIVANT_CLOUD_URL = cloud.url;
-  const app = await App.prepare(profile);
-  try {
-    await app.launch();
-  } catch (failure) {
-    await app.close();
-    throw failure;
-  }
-  return app;
+  return App.start(profile);
 }
 
 /**

@@ -4,11 +4,11 @@
 
 import './screen.css';
 
-import { X } from 'lucide-preact';
 import type { ComponentChildren, JSX } from 'preact';
 import { useId } from 'preact/hooks';
 
 import { useLanguage } from '../i18n/language';
+import { CloseButton } from '../widgets/CloseButton';
 
 export interface FormFrameProps {
   /** Names the form in the page: its `data-form` and its `<kind>-form` class. */
@@ -41,15 +41,7 @@ export function FormFrame(props: FormFrameProps): JSX.Element {
         <h2 id={titleId} class="ui-form-title">
           {props.title}
         </h2>
-        <button
-          type="button"
-          class="widget-icon-button"
-          aria-label={t.closeLabel}
-          title={t.closeLabel}
-          onClick={props.onClose}
-        >
-          <X size={18} aria-hidden="true" />
-        </button>
+        <CloseButton label={t.closeLabel} onClose={props.onClose} />
       </header>
       {props.banner !== '' && (
         <p class="ui-banner" role="alert">

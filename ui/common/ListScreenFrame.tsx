@@ -7,6 +7,7 @@ import './screen.css';
 
 import type { ComponentChildren, JSX } from 'preact';
 
+import type { WindowedList } from './useWindowedList';
 import { VirtualTable, type VirtualTableProps } from './VirtualTable';
 
 export type ListTable<Row> = Omit<VirtualTableProps<Row>, 'label' | 'emptyText'>;
@@ -36,6 +37,18 @@ export interface ListScreenFrameProps<Row> {
 /** The table of rows already in memory. */
 export function rowsTable<Row>(rows: readonly Row[]): Pick<ListTable<Row>, 'rowCount' | 'rowAt'> {
   return { rowCount: rows.length, rowAt: (index) => rows[index] };
+}
+
+/** The table of rows read page by page as they come into view. */
+export function windowedTable<Row>(
+  list: WindowedList<Row, unknown>,
+): Pick<ListTable<Row>, 'rowCount' | 'rowCountKnown' | 'rowAt' | 'onRangeChange'> {
+  return {
+    rowCount: list.rowCount,
+    rowCountKnown: list.counted,
+    rowAt: list.rowAt,
+    onRangeChange: list.onRangeChange,
+  };
 }
 
 export function ListScreenFrame<Row>(props: ListScreenFrameProps<Row>): JSX.Element {

@@ -1,12 +1,14 @@
 // The side panel of a credit note: its number and status, dates, client, articles, notes and totals.
-// Its labels are English in both languages; credit notes have no printed sheet.
+// Its words are in `texts.ts`, English in both languages.
 
 import type { JSX } from 'preact';
 
 import { formatAmount } from '../common/money';
 import { SidePanel } from '../widgets/SidePanel';
+import { DEFAULT_UNIT } from '../common/units';
 import type { StoredLine } from './model';
 import type { DocumentRow } from './queries';
+import { CREDIT_NOTE_PANEL_TEXTS as words } from './texts';
 
 export interface CreditNotePanelProps {
   viewed: { row: DocumentRow; lines: readonly StoredLine[] } | null;
@@ -22,24 +24,24 @@ export function CreditNotePanel({ viewed, onClose, closeLabel }: CreditNotePanel
     <SidePanel open={viewed !== null} title={row?.number ?? ''} onClose={onClose} closeLabel={closeLabel}>
       {viewed !== null && row !== undefined && (
         <div class="doc-panel" data-panel={row.number}>
-          <span class="doc-badge">{`AVOIR (${row.status})`}</span>
+          <span class="doc-badge">{words.badge(row.status)}</span>
           <section>
-            <h3 class="doc-panel-heading">Credit Note Information</h3>
+            <h3 class="doc-panel-heading">{words.information}</h3>
             <dl class="doc-panel-grid">
-              <dt>Issue Date</dt>
+              <dt>{words.issueDate}</dt>
               <dd>{row.issueDate}</dd>
-              <dt>Due Date</dt>
-              <dd>{row.dueDate || 'N/A'}</dd>
+              <dt>{words.dueDate}</dt>
+              <dd>{row.dueDate || words.noDueDate}</dd>
             </dl>
           </section>
           <section>
-            <h3 class="doc-panel-heading">Client / Bill To</h3>
-            <p>{row.clientName || 'Unknown Client'}</p>
+            <h3 class="doc-panel-heading">{words.billTo}</h3>
+            <p>{row.clientName || words.unknownClient}</p>
           </section>
           <section>
-            <h3 class="doc-panel-heading">Articles (Line Items)</h3>
+            <h3 class="doc-panel-heading">{words.articles}</h3>
             {viewed.lines.length === 0 ? (
-              <p class="doc-muted">No articles found.</p>
+              <p class="doc-muted">{words.noArticles}</p>
             ) : (
               <ul class="doc-panel-lines">
                 {viewed.lines.map((line, index) => (
@@ -47,7 +49,7 @@ export function CreditNotePanel({ viewed, onClose, closeLabel }: CreditNotePanel
                     <div>
                       <p>{line.description}</p>
                       <p class="doc-muted">
-                        {`${line.sku ? `SKU: ${line.sku} | ` : ''}${line.quantity} ${line.unit || 'pièce'} x ${dh(line.unitPrice)}`}
+                        {`${line.sku ? words.sku(line.sku) : ''}${line.quantity} ${line.unit || DEFAULT_UNIT} x ${dh(line.unitPrice)}`}
                       </p>
                     </div>
                     <strong>{dh(line.amount)}</strong>
@@ -58,16 +60,16 @@ export function CreditNotePanel({ viewed, onClose, closeLabel }: CreditNotePanel
           </section>
           {row.notes !== '' && (
             <section>
-              <h3 class="doc-panel-heading">Notes / Remarks</h3>
+              <h3 class="doc-panel-heading">{words.notes}</h3>
               <p>{row.notes}</p>
             </section>
           )}
           <dl class="doc-panel-totals">
-            <dt>Subtotal HT:</dt>
+            <dt>{words.subtotal}</dt>
             <dd>{formatAmount(row.subtotal, { figure: 'plain' })}</dd>
-            <dt>TVA:</dt>
+            <dt>{words.vat}</dt>
             <dd>{formatAmount(row.taxAmount, { figure: 'plain' })}</dd>
-            <dt>TOTAL TTC:</dt>
+            <dt>{words.total}</dt>
             <dd>{formatAmount(row.total, { figure: 'plain' })}</dd>
           </dl>
         </div>

@@ -2,7 +2,7 @@
 // the totals. It takes scans while it is open when its kind does, and watches prices when its kind does.
 // Saving is one transaction; a refusal shows in the banner and the form keeps everything typed.
 
-import { ArrowLeft, X } from 'lucide-preact';
+import { ArrowLeft } from 'lucide-preact';
 import type { JSX } from 'preact';
 import { useMemo, useState } from 'preact/hooks';
 
@@ -10,6 +10,7 @@ import { commission, formatMoney, fromCentimes, lineAmount, vatGroups } from '..
 import type { Columns } from '../data/tracked';
 import { useLanguage } from '../i18n/language';
 import { instrumentsDisagree } from '../payments/model';
+import { CloseButton } from '../widgets/CloseButton';
 import type { SelectOption } from '../widgets/SearchableSelect';
 import { HeaderFields } from './HeaderFields';
 import type { DocumentKind } from './kinds';
@@ -141,15 +142,7 @@ export function DocumentForm(props: DocumentFormProps): JSX.Element {
             {words.backLabel.replace(/^← /, '')}
           </button>
         ) : (
-          <button
-            type="button"
-            class="widget-icon-button"
-            aria-label={texts.closeLabel}
-            title={texts.closeLabel}
-            onClick={props.onClose}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
+          <CloseButton label={texts.closeLabel} onClose={props.onClose} />
         )}
       </header>
       {banner !== '' && (

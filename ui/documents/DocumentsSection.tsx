@@ -7,7 +7,7 @@ import './documents.css';
 import type { JSX } from 'preact';
 import { useCallback, useMemo, useState } from 'preact/hooks';
 
-import { ListScreenFrame } from '../common/ListScreenFrame';
+import { ListScreenFrame, windowedTable } from '../common/ListScreenFrame';
 import { useWindowedList, type WindowedSource } from '../common/useWindowedList';
 import { businessDate, businessDateInDays } from '../data/time';
 import { useLanguage } from '../i18n/language';
@@ -119,10 +119,7 @@ function DocumentsSection({ kind, inputs }: { kind: DocumentKind; inputs: Sectio
       loading={list.loading}
       onReload={() => void list.reload()}
       table={{
-        rowCount: list.rowCount,
-        rowCountKnown: list.counted,
-        rowAt: list.rowAt,
-        onRangeChange: list.onRangeChange,
+        ...windowedTable(list),
         highlight,
         columns: documentColumns(kind, words),
         rowKey: (row) => row.id,

@@ -44,7 +44,7 @@ export function DocumentCells({
   return (
     <>
       <td class="doc-number-cell">
-        {kind.typeBeforeNumber ? `${row.documentType || 'Facture'} ${row.number}` : row.number}
+        {kind.typeBeforeNumber ? `${row.documentType} ${row.number}` : row.number}
       </td>
       <td>{row.clientName || words.unknownClient}</td>
       <td>{row.issueDate}</td>

@@ -17,6 +17,7 @@ import {
   toCentimes,
   type Totals,
 } from '../common/money';
+import { DEFAULT_UNIT } from '../common/units';
 import { followingInstrumentStatement } from '../payments/model';
 import {
   type ConversionId,
@@ -26,8 +27,6 @@ import {
   type StoredStatus,
 } from './kinds';
 
-/** The unit a line takes when its product names none. */
-export const DEFAULT_UNIT = 'pièce';
 /** The VAT rate a line takes when its product has none (a rate of 0 is a rate). */
 export const DEFAULT_VAT_RATE = 0.2;
 

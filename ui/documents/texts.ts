@@ -134,6 +134,27 @@ export const SAVE_FAILED_TEXTS: Readonly<Record<DocumentTypeCode, string>> = {
   PROFORMA: 'Failed to save pro forma offline.',
 };
 
+/** Every kind's list keeps these heads and this placeholder in English. */
+const ENGLISH_KEPT = { status: 'Status', actions: 'Actions', unknownClient: 'Unknown Client' };
+
+/** The side panel of a credit note, English in both languages (credit notes have no printed sheet). */
+export const CREDIT_NOTE_PANEL_TEXTS = {
+  badge: (status: string) => `AVOIR (${status})`,
+  information: 'Credit Note Information',
+  issueDate: 'Issue Date',
+  dueDate: 'Due Date',
+  noDueDate: 'N/A',
+  billTo: 'Client / Bill To',
+  unknownClient: ENGLISH_KEPT.unknownClient,
+  articles: 'Articles (Line Items)',
+  noArticles: 'No articles found.',
+  sku: (sku: string) => `SKU: ${sku} | `,
+  notes: 'Notes / Remarks',
+  subtotal: 'Subtotal HT:',
+  vat: 'TVA:',
+  total: 'TOTAL TTC:',
+} as const;
+
 // ---------------------------------------------------------------------------------------------------
 // Parts the French and English screens share word for word
 
@@ -141,7 +162,7 @@ export const SAVE_FAILED_TEXTS: Readonly<Record<DocumentTypeCode, string>> = {
 const INVOICE_FORM_WORDS = {
   searchPlaceholder: 'Filter by invoice code or client...',
   empty: 'No invoices found in local database cache.',
-  unknownClient: 'Unknown Client',
+  unknownClient: ENGLISH_KEPT.unknownClient,
   numberLabel: 'Invoice Number',
   clientLabel: 'Bill To / Client *',
   clientPlaceholder: 'Select a Client...',
@@ -167,9 +188,6 @@ const INVOICE_FORM_WORDS = {
   deleteFailedLog: 'Error deleting invoice',
   deleteFailed: () => 'Error deleting invoice',
 };
-
-/** Every kind's list keeps these heads and this placeholder in English. */
-const ENGLISH_KEPT = { status: 'Status', actions: 'Actions', unknownClient: 'Unknown Client' };
 
 const ACTION_FAILED = (cause: string) => `Error: ${cause}`;
 

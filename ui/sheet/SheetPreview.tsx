@@ -4,11 +4,12 @@
 
 import './sheet.css';
 
-import { Printer, X } from 'lucide-preact';
+import { Printer } from 'lucide-preact';
 import type { ComponentChildren, JSX } from 'preact';
 import { useId, useRef } from 'preact/hooks';
 
 import { printPage } from '../data/printPage';
+import { CloseButton } from '../widgets/CloseButton';
 import { useModal } from '../widgets/useModal';
 import { toast } from '../widgets/toast';
 
@@ -57,16 +58,7 @@ export function SheetPreview(props: SheetPreviewProps): JSX.Element {
               <Printer size={15} aria-hidden="true" />
               {props.printLabel}
             </button>
-            <button
-              ref={closeButton}
-              type="button"
-              class="widget-icon-button"
-              aria-label={props.closeLabel}
-              title={props.closeLabel}
-              onClick={props.onClose}
-            >
-              <X size={18} aria-hidden="true" />
-            </button>
+            <CloseButton buttonRef={closeButton} label={props.closeLabel} onClose={props.onClose} />
           </div>
         </header>
         <div class="sheet-preview-body">{props.children}</div>

@@ -2,6 +2,7 @@
 // rows, and the issuer's identifier and contact lines of the footer.
 
 import { fromCentimes, toCentimes, vatGroups } from '../common/money';
+import { DEFAULT_UNIT } from '../common/units';
 import type { WorkspaceIdentity } from '../company/identity';
 import type { Language } from '../data/settings';
 import { DEFAULT_VAT_RATE } from '../documents/model';
@@ -13,7 +14,7 @@ export function sheetAmount(amount: number): string {
 
 /** The unit word of a line: "pièce" (or "unit" in English) for the default unit, the stored one otherwise. */
 export function unitWord(unit: string, lang: Language): string {
-  if (unit === '' || unit === 'pièce') return lang === 'en' ? 'unit' : 'pièce';
+  if (unit === '' || unit === DEFAULT_UNIT) return lang === 'en' ? 'unit' : 'pièce';
   return unit;
 }
 

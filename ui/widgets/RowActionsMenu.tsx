@@ -12,7 +12,7 @@ import { useDismiss } from './useDismiss';
 
 export interface RowAction {
   /** Names the item in the page (`data-action`), for tests and for people reading the page. */
-  id?: string;
+  id: string;
   label: string;
   icon?: LucideIcon;
   onSelect: () => void;
@@ -146,7 +146,7 @@ export function RowActionsMenu({ items, label = 'Actions', disabled = false, pla
             const Icon = item.icon;
             return (
               <button
-                key={item.id ?? item.label}
+                key={item.id}
                 type="button"
                 role="menuitem"
                 data-action={item.id}

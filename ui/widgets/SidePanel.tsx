@@ -3,10 +3,10 @@
 
 import './widgets.css';
 
-import { X } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
 import { useId, useRef } from 'preact/hooks';
 
+import { CloseButton } from './CloseButton';
 import { useModal } from './useModal';
 
 export interface SidePanelProps {
@@ -39,16 +39,7 @@ export function SidePanel({ open, title, onClose, children, closeLabel = 'Close'
           <h2 id={titleId} class="sidepanel-title">
             {title}
           </h2>
-          <button
-            ref={closeRef}
-            type="button"
-            class="widget-icon-button"
-            aria-label={closeLabel}
-            title={closeLabel}
-            onClick={onClose}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
+          <CloseButton buttonRef={closeRef} label={closeLabel} onClose={onClose} />
         </header>
         <div class="sidepanel-body">{children}</div>
       </div>

@@ -131,9 +131,9 @@ describe('RowActionsMenu', () => {
       <div onClick={rowClick}>
         <RowActionsMenu
           items={[
-            { label: 'Edit', onSelect: edit },
-            { label: 'Convert', onSelect: () => {}, hidden: true },
-            { label: 'Delete', onSelect: () => {}, danger: true },
+            { id: 'edit', label: 'Edit', onSelect: edit },
+            { id: 'convert', label: 'Convert', onSelect: () => {}, hidden: true },
+            { id: 'delete', label: 'Delete', onSelect: () => {}, danger: true },
           ]}
         />
       </div>,

@@ -12,7 +12,7 @@ import { RowActionsMenu } from '../../widgets/RowActionsMenu';
 import { saveFailureText } from '../../common/saveFailure';
 import { NOT_AVAILABLE } from '../../common/format';
 import { ConfirmDelete } from '../../common/ConfirmDelete';
-import { ListScreenFrame } from '../../common/ListScreenFrame';
+import { ListScreenFrame, windowedTable } from '../../common/ListScreenFrame';
 import { recordActions } from '../../common/rowActions';
 import { useFormFace } from '../../common/useFormFace';
 import { useRowDeletion } from '../../common/useRowDeletion';
@@ -102,10 +102,7 @@ export function ClientsSection(inputs: SectionInputs) {
       loading={list.loading}
       onReload={() => void list.reload()}
       table={{
-        rowCount: list.rowCount,
-        rowCountKnown: list.counted,
-        rowAt: list.rowAt,
-        onRangeChange: list.onRangeChange,
+        ...windowedTable(list),
         columns: [
           { header: t.clientNameLabel, width: '24%' },
           { header: t.complianceInfo, width: '19%' },
@@ -131,7 +128,11 @@ export function ClientsSection(inputs: SectionInputs) {
                 label="Actions"
                 items={[
                   ...recordActions(t, { view: () => setShown(client), edit: () => openForm(client) }),
-                  { label: STATEMENT_TEXTS[lang].open, onSelect: () => setStatementOf(client) },
+                  {
+                    id: 'statement',
+                    label: STATEMENT_TEXTS[lang].open,
+                    onSelect: () => setStatementOf(client),
+                  },
                   ...recordActions(t, { remove: () => deletion.ask(client) }),
                 ]}
               />

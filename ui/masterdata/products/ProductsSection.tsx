@@ -14,7 +14,7 @@ import { type IntentInputs, useSectionIntent } from '../../shell/intents';
 import { RowActionsMenu } from '../../widgets/RowActionsMenu';
 import { madText, percentText } from '../../common/format';
 import { ConfirmDelete } from '../../common/ConfirmDelete';
-import { ListScreenFrame } from '../../common/ListScreenFrame';
+import { ListScreenFrame, windowedTable } from '../../common/ListScreenFrame';
 import { recordActions } from '../../common/rowActions';
 import { useFormFace } from '../../common/useFormFace';
 import { useWindowedList, type WindowedSource } from '../../common/useWindowedList';
@@ -110,10 +110,7 @@ export function ProductsSection(inputs: ProductsSectionProps): JSX.Element {
       loading={list.loading}
       onReload={() => void list.reload()}
       table={{
-        rowCount: list.rowCount,
-        rowCountKnown: list.counted,
-        rowAt: list.rowAt,
-        onRangeChange: list.onRangeChange,
+        ...windowedTable(list),
         columns: [
           { header: 'SKU', width: '15%' },
           { header: t.itemDescription, width: '28%' },

@@ -1,5 +1,6 @@
 // The product form as typed texts, and the one conversion from those texts to the values written.
 
+import { DEFAULT_UNIT } from '../../common/units';
 import type { DictionaryKey } from '../../i18n/language';
 import type { ProductRow, ProductValues } from './queries';
 
@@ -12,8 +13,6 @@ export interface ProductForm {
   unit: string;
   stock: string;
 }
-
-export const DEFAULT_UNIT = 'pièce';
 
 /** The five rates the picker offers, in whole percent. */
 export const VAT_CHOICES: readonly { value: string; labelKey: DictionaryKey }[] = [
