@@ -18,13 +18,12 @@ import type { Language } from '../data/settings';
 import { useLanguage } from '../i18n/language';
 import type { SectionInputs } from '../shell/SectionOutlet';
 import { toast } from '../widgets/toast';
-import { toCsv } from './csv';
 import { chooseExportFile, type ExportFormat, writeExport } from './exportFile';
 import { EMPTY_TOTALS, figuresAt, type JournalEntry, type JournalTotals } from './journal';
 import type { Period } from './period';
 import { PeriodPicker, usePeriod } from './PeriodPicker';
 import { countJournal, loadJournalEntries, loadJournalTotals } from './queries';
-import { journalTables, rateText, readTable } from './tables';
+import { journalTables, rateText } from './tables';
 import { REPORTS_TEXTS } from './texts';
 
 /** The journal of one workspace and period, as the windowed table reads it. */
@@ -79,15 +78,13 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
     try {
       const chosen = await chooseExportFile(format, texts.fileName(period.from, period.to));
       if (chosen === null) return;
-      // Read once the file is chosen, so the dialog opens at once; the host writes on a worker, and reads
-      // the journal of a workbook itself.
+      // The host writes on a worker, reading the journal itself as it writes.
       setWriting(chosen.name);
-      const [journal, summaryTable] = journalTables(inputs.workspaceId, period, totals, lang);
       const outcome = await writeExport(
         chosen,
-        format === 'csv'
-          ? { format, text: toCsv([await readTable(journal), summaryTable], lang) }
-          : { format, tables: [journal, summaryTable] },
+        format,
+        journalTables(inputs.workspaceId, period, totals, lang),
+        lang,
       );
       if (outcome.kind === 'saved') toast.success(texts.exported(outcome.name));
       else toast.error(texts.writeFailed(outcome.cause, outcome.message));
