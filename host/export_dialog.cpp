@@ -34,24 +34,8 @@ std::optional<std::filesystem::path> ask_path(WebKitWebView* view, const std::st
 }  // namespace
 
 void register_export_dialog_commands(CommandTable& table, WebKitWebView* view, ChosenFiles& chosen) {
-  table.add("choose_export_file", Execution::kMainThread, [view, &chosen](const nlohmann::json& args) {
-    const auto format = export_format(args.value("format", ""));
-    if (!format)
-      return Outcome::failure("invalid arguments for choose_export_file: format must be csv or xlsx");
-    const nlohmann::json suggested = args.value("fileName", nlohmann::json());
-    const std::string name =
-        export_file_name(suggested.is_string() ? suggested.get<std::string>() : "", *format);
-    std::optional<std::filesystem::path> path;
-    if (const char* folder = g_getenv("ZELLIVANT_EXPORT_FOLDER"); folder != nullptr && *folder != '\0') {
-      path = std::filesystem::path(folder) / name;
-    } else {
-      path = ask_path(view, name);
-    }
-    if (!path) return Outcome::success(nullptr);
-    const std::string file_name = path->filename().string();
-    return Outcome::success(
-        nlohmann::json{{"file", chosen.hold(std::move(*path), FileUse::kWriteExport)}, {"name", file_name}});
-  });
+  register_choose_export_file(table, chosen,
+                              [view](const std::string& name) { return ask_path(view, name); });
 }
 
 }  // namespace zellivant::host

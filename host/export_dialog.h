@@ -9,11 +9,8 @@
 
 namespace zellivant::host {
 
-// Registers "choose_export_file" (main thread). Arguments: "format" ("csv" or "xlsx") and "fileName" (a
-// suggested name without extension). Result: {"file": handle, "name": the file's name}, or null when the
-// user cancelled. The dialog opens in the user's documents folder. With ZELLIVANT_EXPORT_FOLDER set
-// (journeys, which cannot drive a native dialog) the file is the suggested name in that folder, without
-// a dialog. `view` and `chosen` must outlive `table`'s use.
+// Registers "choose_export_file" (register_choose_export_file in export_files.h) with the desktop's save
+// dialog, which opens in the user's documents folder. `view` and `chosen` must outlive `table`'s use.
 void register_export_dialog_commands(CommandTable& table, WebKitWebView* view, ChosenFiles& chosen);
 
 }  // namespace zellivant::host

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -163,6 +165,43 @@ lxw_error write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const C
   return value.text[0] == '\0' ? LXW_NO_ERROR : worksheet_write_string(sheet, row, col, value.text, nullptr);
 }
 
+// Hands `row` each row of `table` in turn, as its cells: its "rows", or those its "query" {db, query,
+// values} reads from `database`. A failure of `row` ends the reading and is returned, as is a failed read.
+Status each_table_row(const json& table, store::SqlBridge* database,
+                      const std::function<Status(const std::vector<Cell>&)>& row) {
+  std::vector<Cell> cells;
+  if (const json& query = member(table, "query"); !query.is_null()) {
+    if (database == nullptr) return Status::failure("no database to read the rows from");
+    const Outcome read = database->each_row(query, [&](sqlite3_stmt* stmt) {
+      cells.clear();
+      for (int col = 0; col < sqlite3_column_count(stmt); ++col) cells.push_back(cell_of(stmt, col));
+      return row(cells);
+    });
+    return read.ok() ? Status::success() : Status::failure(read.error());
+  }
+  const json& rows = member(table, "rows");
+  if (!rows.is_array()) return Status::success();
+  for (const json& values : rows) {
+    if (!values.is_array()) continue;
+    cells.clear();
+    for (const json& value : values) cells.push_back(cell_of(value));
+    if (Status handled = row(cells); !handled.ok()) return handled;
+  }
+  return Status::success();
+}
+
+std::vector<ColumnKind> column_kinds(const json& table) {
+  std::vector<ColumnKind> kinds;
+  if (const json& names = member(table, "kinds"); names.is_array()) {
+    for (const json& kind : names) kinds.push_back(column_kind(kind));
+  }
+  return kinds;
+}
+
+ColumnKind kind_at(const std::vector<ColumnKind>& kinds, size_t col) {
+  return col < kinds.size() ? kinds[col] : ColumnKind::kText;
+}
+
 // Why a sheet was not written: the library's error, or the reading of its rows that failed.
 struct SheetFailure {
   lxw_error error = LXW_NO_ERROR;
@@ -170,37 +209,19 @@ struct SheetFailure {
   bool failed() const { return error != LXW_NO_ERROR || !reading.empty(); }
 };
 
-// The rows of `table`: its "rows", or those its "query" {db, query, values} reads from `database`.
 SheetFailure write_rows(lxw_worksheet* sheet, const json& table, const std::vector<ColumnKind>& kinds,
                         const Formats& formats, store::SqlBridge* database) {
   SheetFailure failure;
-  const auto kind_of = [&kinds](size_t col) { return col < kinds.size() ? kinds[col] : ColumnKind::kText; };
   lxw_row_t row = 1;
-  if (const json& query = member(table, "query"); !query.is_null()) {
-    if (database == nullptr) return {LXW_NO_ERROR, "no database to read the rows from"};
-    const Outcome read = database->each_row(query, [&](sqlite3_stmt* stmt) {
-      const int columns = sqlite3_column_count(stmt);
-      for (int col = 0; col < columns && failure.error == LXW_NO_ERROR; ++col) {
-        failure.error = write_cell(sheet, row, static_cast<lxw_col_t>(col), cell_of(stmt, col),
-                                   kind_of(static_cast<size_t>(col)), formats);
-      }
-      ++row;
-      return failure.error == LXW_NO_ERROR ? Status::success() : Status::failure(lxw_strerror(failure.error));
-    });
-    if (!read.ok() && failure.error == LXW_NO_ERROR) failure.reading = read.error();
-    return failure;
-  }
-  const json& rows = member(table, "rows");
-  if (!rows.is_array()) return failure;
-  for (const json& cells : rows) {
-    if (failure.error != LXW_NO_ERROR) break;
-    if (!cells.is_array()) continue;
+  const Status read = each_table_row(table, database, [&](const std::vector<Cell>& cells) {
     for (size_t col = 0; col < cells.size() && failure.error == LXW_NO_ERROR; ++col) {
       failure.error =
-          write_cell(sheet, row, static_cast<lxw_col_t>(col), cell_of(cells[col]), kind_of(col), formats);
+          write_cell(sheet, row, static_cast<lxw_col_t>(col), cells[col], kind_at(kinds, col), formats);
     }
     ++row;
-  }
+    return failure.error == LXW_NO_ERROR ? Status::success() : Status::failure(lxw_strerror(failure.error));
+  });
+  if (!read.ok() && failure.error == LXW_NO_ERROR) failure.reading = read.error();
   return failure;
 }
 
@@ -211,11 +232,7 @@ SheetFailure write_sheet(lxw_workbook* book, const json& table, size_t index, co
   lxw_worksheet* sheet = workbook_add_worksheet(book, name.c_str());
   if (sheet == nullptr) return {LXW_ERROR_SHEETNAME_ALREADY_USED, ""};
   const json& header = member(table, "header");
-  const json& kind_names = member(table, "kinds");
-  std::vector<ColumnKind> kinds;
-  if (kind_names.is_array()) {
-    for (const json& kind : kind_names) kinds.push_back(column_kind(kind));
-  }
+  const std::vector<ColumnKind> kinds = column_kinds(table);
   // Columns first and then the rows in order: a workbook kept in constant memory writes each row out as
   // soon as the next one starts.
   for (size_t col = 0; col < kinds.size(); ++col) {
@@ -373,11 +390,162 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// The CSV of the tables, written to a file descriptor as its records are made.
+class CsvWriter {
+ public:
+  CsvWriter(int fd, CsvLanguage language) : fd_(fd), language_(language) {}
+
+  // 0, or the errno of the write that failed; nothing more is written after one.
+  int error() const { return error_; }
+
+  void table(const std::vector<std::string>& header) {
+    if (!first_table_) end_record();
+    first_table_ = false;
+    for (size_t col = 0; col < header.size(); ++col) field(col, header[col]);
+    end_record();
+  }
+
+  void row(const std::vector<Cell>& cells, const std::vector<ColumnKind>& kinds) {
+    for (size_t col = 0; col < cells.size(); ++col) cell(col, cells[col], kind_at(kinds, col));
+    end_record();
+  }
+
+  // Writes out what is held; the error, if any.
+  int flush() {
+    if (error_ == 0) error_ = write_all(fd_, buffer_);
+    buffer_.clear();
+    return error_;
+  }
+
+ private:
+  static constexpr size_t kFlushAt = 1 << 16;
+
+  void cell(size_t col, const Cell& value, ColumnKind kind) {
+    if (value.type == Cell::Type::kNumber) return field(col, number_text(value.number, kind));
+    if (value.type != Cell::Type::kText) return field(col, "");
+    const std::string_view text = value.text;
+    if (kind != ColumnKind::kDate && !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != text.npos)
+      return field(col, "'" + std::string(text));
+    field(col, text);
+  }
+
+  std::string number_text(double number, ColumnKind kind) const {
+    const char decimal = language_ == CsvLanguage::kFrench ? ',' : '.';
+    std::string text;
+    if (kind == ColumnKind::kMoney) {
+      text = fixed_text(number, 2);
+      // A credit note's nil amount turned round is -0: no sign on what shows as nothing.
+      if (text == "-0.00") text = "0.00";
+    } else if (kind == ColumnKind::kRate) {
+      // The percentage to two places, without the zeros that end it: 5.5, 20. (from_chars, unlike strtod,
+      // reads the point whatever the desktop's locale.)
+      const std::string places = fixed_text(number * 100, 2);
+      double percent = 0;
+      std::from_chars(places.data(), places.data() + places.size(), percent);
+      text = shortest_text(percent);
+      text += language_ == CsvLanguage::kFrench ? " %" : "%";
+    } else {
+      text = shortest_text(number);
+    }
+    std::replace(text.begin(), text.end(), '.', decimal);
+    return text;
+  }
+
+  static std::string fixed_text(double number, int places) {
+    char digits[400];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed, places);
+    return std::string(digits, written.ptr);
+  }
+
+  static std::string shortest_text(double number) {
+    if (number == 0) return "0";
+    char digits[64];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    return std::string(digits, written.ptr);
+  }
+
+  // Whether `text` begins or ends with white space, which a spreadsheet would drop from a bare field:
+  // ASCII's, and the spaces of other scripts (U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F,
+  // U+205F, U+3000, U+FEFF) as UTF-8.
+  static bool has_edge_space(std::string_view text) {
+    static constexpr std::string_view kWide[] = {
+        "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+        "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
+        "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
+        "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80", "\xEF\xBB\xBF"};
+    if (text.empty()) return false;
+    if (std::string_view(" \t\n\v\f\r").find(text.front()) != text.npos ||
+        std::string_view(" \t\n\v\f\r").find(text.back()) != text.npos)
+      return true;
+    for (std::string_view space : kWide) {
+      if (text.starts_with(space) || text.ends_with(space)) return true;
+    }
+    return false;
+  }
+
+  void field(size_t col, std::string_view text) {
+    if (col > 0) buffer_ += ';';
+    if (text.find_first_of(";\"\r\n") == text.npos && !has_edge_space(text)) {
+      buffer_ += text;
+      return;
+    }
+    buffer_ += '"';
+    for (char c : text) {
+      if (c == '"') buffer_ += '"';
+      buffer_ += c;
+    }
+    buffer_ += '"';
+  }
+
+  void end_record() {
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kFlushAt) flush();
+  }
+
+  int fd_;
+  CsvLanguage language_;
+  std::string buffer_ = "\xEF\xBB\xBF";
+  bool first_table_ = true;
+  int error_ = 0;
+};
+
+// Writes the CSV of `tables` into `fd`; `shown` is the name the user knows the file by.
+std::optional<ExportFailure> write_csv(int fd, const json& tables, CsvLanguage language,
+                                       const fs::path& shown, store::SqlBridge* database) {
+  CsvWriter csv(fd, language);
+  for (const json& table : tables) {
+    if (!table.is_object()) continue;
+    std::vector<std::string> header;
+    if (const json& names = member(table, "header"); names.is_array()) {
+      for (const json& name : names) header.push_back(text_of(name));
+    }
+    csv.table(header);
+    const std::vector<ColumnKind> kinds = column_kinds(table);
+    const Status read = each_table_row(table, database, [&](const std::vector<Cell>& cells) {
+      csv.row(cells, kinds);
+      return csv.error() == 0 ? Status::success() : Status::failure(std::strerror(csv.error()));
+    });
+    if (csv.error() != 0) return failure_of_errno(csv.error(), shown);
+    if (!read.ok())
+      return ExportFailure{"other",
+                           "cannot read the rows of the CSV file " + shown.string() + ": " + read.error()};
+  }
+  if (const int error = csv.flush()) return failure_of_errno(error, shown);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ExportFormat> export_format(std::string_view name) {
   if (name == "csv") return ExportFormat::kCsv;
   if (name == "xlsx") return ExportFormat::kXlsx;
+  return std::nullopt;
+}
+
+std::optional<CsvLanguage> csv_language(std::string_view name) {
+  if (name == "fr") return CsvLanguage::kFrench;
+  if (name == "en") return CsvLanguage::kEnglish;
   return std::nullopt;
 }
 
@@ -397,10 +565,10 @@ std::optional<ExportFailure> write_export(const fs::path& path, const ExportCont
   const int fd = create_partial(path, &partial);
   if (fd < 0) return failure_of_errno(errno, path);
   std::optional<ExportFailure> failed;
-  if (content.format == ExportFormat::kCsv) {
-    if (const int error = write_all(fd, content.text)) failed = failure_of_errno(error, path);
-  } else if (!content.tables.is_array() || content.tables.empty()) {
+  if (!content.tables.is_array() || content.tables.empty()) {
     failed = ExportFailure{"other", "the export has no table to write"};
+  } else if (content.format == ExportFormat::kCsv) {
+    failed = write_csv(fd, content.tables, content.language, path, content.database);
   } else {
     // The library writes the file by its name; this descriptor stays open to flush what it wrote.
     failed = write_workbook(partial, content.tables, path, content.database);
@@ -418,24 +586,44 @@ std::optional<ExportFailure> write_export(const fs::path& path, const ExportCont
   return failed;
 }
 
+void register_choose_export_file(CommandTable& table, ChosenFiles& chosen, AskExportPath ask) {
+  table.add("choose_export_file", Execution::kMainThread, [&chosen, ask = std::move(ask)](const json& args) {
+    const auto format = export_format(text_of(member(args, "format")));
+    if (!format)
+      return Outcome::failure("invalid arguments for choose_export_file: format must be csv or xlsx");
+    const std::string name = export_file_name(text_of(member(args, "fileName")), *format);
+    std::optional<fs::path> path;
+    if (const char* folder = g_getenv("ZELLIVANT_EXPORT_FOLDER"); folder != nullptr && *folder != '\0') {
+      path = fs::path(folder) / name;
+    } else {
+      path = ask(name);
+    }
+    if (!path) return Outcome::success(nullptr);
+    const std::string file_name = path->filename().string();
+    return Outcome::success(
+        json{{"file", chosen.hold(std::move(*path), FileUse::kWriteExport)}, {"name", file_name}});
+  });
+}
+
 void register_export_commands(CommandTable& table, ChosenFiles& chosen, store::SqlBridge& database) {
   table.add("write_export", Execution::kWorker, [&chosen, &database](const json& args) {
     const auto format = export_format(text_of(member(args, "format")));
     if (!format) return Outcome::failure("invalid arguments for write_export: format must be csv or xlsx");
-    ExportContent content{*format, {}, {}, &database};
-    const json& data = member(args, *format == ExportFormat::kCsv ? "content" : "tables");
-    if (!data.is_string())
-      return Outcome::failure("invalid arguments for write_export: the content must be text");
+    ExportContent content{*format, {}, &database};
     if (*format == ExportFormat::kCsv) {
-      content.text = data.get<std::string>();
-    } else {
-      const std::string& text = data.get_ref<const std::string&>();
-      if (const Status within = store::check_json_limits(text, kTablesLimits); !within.ok())
-        return Outcome::failure("invalid arguments for write_export: the tables are " + within.error());
-      content.tables = json::parse(text, nullptr, /*allow_exceptions=*/false);
-      if (!content.tables.is_array())
-        return Outcome::failure("invalid arguments for write_export: tables must be a JSON list");
+      const auto language = csv_language(text_of(member(args, "language")));
+      if (!language) return Outcome::failure("invalid arguments for write_export: language must be fr or en");
+      content.language = *language;
     }
+    const json& data = member(args, "tables");
+    if (!data.is_string())
+      return Outcome::failure("invalid arguments for write_export: the tables must be JSON text");
+    const std::string& text = data.get_ref<const std::string&>();
+    if (const Status within = store::check_json_limits(text, kTablesLimits); !within.ok())
+      return Outcome::failure("invalid arguments for write_export: the tables are " + within.error());
+    content.tables = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!content.tables.is_array())
+      return Outcome::failure("invalid arguments for write_export: tables must be a JSON list");
     const json& handle = member(args, "file");
     const auto path =
         handle.is_string() ? chosen.take(handle.get<std::string>(), FileUse::kWriteExport) : std::nullopt;

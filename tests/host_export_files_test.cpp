@@ -75,14 +75,50 @@ class ExportFilesTest : public ::testing::Test {
   const fs::path folder_ = scratch_.path();
 };
 
-TEST_F(ExportFilesTest, WritesTheCsvTextAsItCameAndAWorkbookOfCompactRows) {
-  const std::string text =
-      "\xEF\xBB\xBF"
-      "Date;Client\r\n2026-12-01;\xC3\x89picerie\r\n";
-  EXPECT_EQ(write_export(folder_ / "j.csv", {ExportFormat::kCsv, text, {}}), std::nullopt);
-  EXPECT_EQ(read_all(folder_ / "j.csv"), text);
-
-  EXPECT_EQ(write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, "", journal_tables(3)}), std::nullopt);
+// What a spreadsheet would misread: separators, quotes and edge spaces inside a text, a text that would run
+// as a formula (also where it stands in a column of figures, but not a date), amounts and rates in each
+// language's way, a nil amount turned round, and the blank record between two tables.
+TEST_F(ExportFilesTest, WritesACsvOfTheTablesInTheLanguagesWay) {
+  const json tables = json::parse(R"json([
+    {"name": "T", "header": ["A", "B; C", "D"], "kinds": ["text", "money", "date"],
+     "rows": [["Dit \"Le Patron\"", "=HYPERLINK(\"x\")", "2026-12-01"],
+              ["ligne\nsuivante", -1234.5, "-2026"],
+              ["+212 600", null, null],
+              [" Anfa", -0.0, 7],
+              ["Anfa\u00a0", 0.005, "x"]]},
+    {"name": "U", "header": ["Taux"], "kinds": ["rate"], "rows": [[0.055], [0.2], ["-Total"], [0.07000000001]]}
+  ])json");
+  const struct {
+    CsvLanguage language;
+    const char* expected;
+  } cases[] = {
+      {CsvLanguage::kFrench,
+       "\xEF\xBB\xBF"
+       "A;\"B; C\";D\r\n"
+       "\"Dit \"\"Le Patron\"\"\";\"'=HYPERLINK(\"\"x\"\")\";2026-12-01\r\n"
+       "\"ligne\nsuivante\";-1234,50;-2026\r\n"
+       "'+212 600;;\r\n"
+       "\" Anfa\";0,00;7\r\n"
+       "\"Anfa\xC2\xA0\";0,01;x\r\n"
+       "\r\n"
+       "Taux\r\n5,5 %\r\n20 %\r\n'-Total\r\n7 %\r\n"},
+      {CsvLanguage::kEnglish,
+       "\xEF\xBB\xBF"
+       "A;\"B; C\";D\r\n"
+       "\"Dit \"\"Le Patron\"\"\";\"'=HYPERLINK(\"\"x\"\")\";2026-12-01\r\n"
+       "\"ligne\nsuivante\";-1234.50;-2026\r\n"
+       "'+212 600;;\r\n"
+       "\" Anfa\";0.00;7\r\n"
+       "\"Anfa\xC2\xA0\";0.01;x\r\n"
+       "\r\n"
+       "Taux\r\n5.5%\r\n20%\r\n'-Total\r\n7%\r\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(write_export(folder_ / "j.csv", {ExportFormat::kCsv, tables, nullptr, c.language}),
+              std::nullopt);
+    EXPECT_EQ(read_all(folder_ / "j.csv"), c.expected);
+  }
+  EXPECT_EQ(write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, journal_tables(3)}), std::nullopt);
   EXPECT_EQ(read_all(folder_ / "j.xlsx").substr(0, 2), "PK");
   EXPECT_EQ(names_in(folder_), (std::set<std::string>{"j.csv", "j.xlsx"})) << "no partial file is left";
 }
@@ -90,8 +126,9 @@ TEST_F(ExportFilesTest, WritesTheCsvTextAsItCameAndAWorkbookOfCompactRows) {
 // The write fails half-way through (the file-size limit stands in for a disk that fills up): the failure
 // is reported, the earlier file of that name is whole, and nothing half-written is left beside it.
 TEST_F(ExportFilesTest, AWriteThatFailsHalfWayLeavesTheEarlierFileWhole) {
-  ASSERT_EQ(write_export(folder_ / "j.csv", {ExportFormat::kCsv, "earlier", {}}), std::nullopt);
-  ASSERT_EQ(write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, "", journal_tables(1)}), std::nullopt);
+  ASSERT_EQ(write_export(folder_ / "j.csv", {ExportFormat::kCsv, journal_tables(1)}), std::nullopt);
+  ASSERT_EQ(write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, journal_tables(1)}), std::nullopt);
+  const std::string earlier_csv = read_all(folder_ / "j.csv");
   const std::string earlier_book = read_all(folder_ / "j.xlsx");
 
   rlimit before{};
@@ -100,15 +137,15 @@ TEST_F(ExportFilesTest, AWriteThatFailsHalfWayLeavesTheEarlierFileWhole) {
   rlimit small = before;
   small.rlim_cur = 64 * 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto csv = write_export(folder_ / "j.csv", {ExportFormat::kCsv, std::string(1 << 20, 'x'), {}});
-  const auto book = write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, "", journal_tables(20'000)});
+  const auto csv = write_export(folder_ / "j.csv", {ExportFormat::kCsv, journal_tables(20'000)});
+  const auto book = write_export(folder_ / "j.xlsx", {ExportFormat::kXlsx, journal_tables(20'000)});
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, previous_handler);
 
   ASSERT_NE(csv, std::nullopt);
   EXPECT_NE(csv->message.find("j.csv"), std::string::npos) << csv->message;
   ASSERT_NE(book, std::nullopt);
-  EXPECT_EQ(read_all(folder_ / "j.csv"), "earlier");
+  EXPECT_EQ(read_all(folder_ / "j.csv"), earlier_csv);
   EXPECT_EQ(read_all(folder_ / "j.xlsx"), earlier_book);
   EXPECT_EQ(names_in(folder_), (std::set<std::string>{"j.csv", "j.xlsx"}));
 }
@@ -161,14 +198,20 @@ TEST_F(ExportCommandsTest, ReadsATablesRowsFromTheStatementItNames) {
                   {"query", {{"db", db}, {"query", query}, {"values", {"2026-12-01"}}}}};
     return json::array({table}).dump();
   };
-  const auto write = [&](const std::string& file, const std::string& query) {
-    return app_.value_of("write_export",
-                         {{"file", chosen(folder_ / file)}, {"format", "xlsx"}, {"tables", tables(query)}});
+  const auto write = [&](const std::string& file, const std::string& query, const char* format = "xlsx") {
+    return app_.value_of("write_export", {{"file", chosen(folder_ / file)},
+                                          {"format", format},
+                                          {"tables", tables(query)},
+                                          {"language", "en"}});
   };
 
-  EXPECT_EQ(write("read.xlsx", "SELECT day, number, amount FROM entries WHERE day >= $1 ORDER BY day"),
-            (json{{"saved", "read.xlsx"}}));
+  const std::string reading = "SELECT day, number, amount FROM entries WHERE day >= $1 ORDER BY day";
+  EXPECT_EQ(write("read.xlsx", reading), (json{{"saved", "read.xlsx"}}));
   EXPECT_EQ(read_all(folder_ / "read.xlsx").substr(0, 2), "PK");
+  EXPECT_EQ(write("read.csv", reading, "csv"), (json{{"saved", "read.csv"}}));
+  EXPECT_EQ(read_all(folder_ / "read.csv"),
+            "\xEF\xBB\xBF"
+            "Date;Num\xC3\xA9ro;Total\r\n2026-12-01;FAC-1;120.50\r\n2026-12-02;AV-1;-20.00\r\n");
 
   const struct {
     const char* query;
@@ -179,11 +222,13 @@ TEST_F(ExportCommandsTest, ReadsATablesRowsFromTheStatementItNames) {
       {"SELECT day FROM entries", "expects 0 values"},
   };
   for (const auto& c : refused) {
-    const json answer = write("refused.xlsx", c.query);
-    EXPECT_EQ(answer.value("failed", ""), "other") << c.query;
-    EXPECT_NE(answer.value("message", "").find(c.said), std::string::npos) << answer;
+    for (const char* format : {"xlsx", "csv"}) {
+      const json answer = write(std::string("refused.") + format, c.query, format);
+      EXPECT_EQ(answer.value("failed", ""), "other") << c.query;
+      EXPECT_NE(answer.value("message", "").find(c.said), std::string::npos) << answer;
+    }
   }
-  EXPECT_EQ(names_in(folder_), (std::set<std::string>{"read.xlsx"}));
+  EXPECT_EQ(names_in(folder_), (std::set<std::string>{"read.xlsx", "read.csv"}));
   const json left =
       app_.value_of("plugin:sql|select", {{"db", db}, {"query", "SELECT COUNT(*) AS n FROM entries"}});
   EXPECT_EQ(left["rows"], json::parse("[[2]]"));
@@ -192,7 +237,7 @@ TEST_F(ExportCommandsTest, ReadsATablesRowsFromTheStatementItNames) {
 TEST_F(ExportCommandsTest, WritesOnlyIntoAFileTheUserChoseAndOnlyOnce) {
   const std::string handle = chosen(folder_ / "j.csv");
   const std::string for_restore = app_.core().chosen_files().hold(folder_ / "r.csv", FileUse::kRestoreFrom);
-  const json csv = {{"format", "csv"}, {"content", "a;b\r\n"}};
+  const json csv = {{"format", "csv"}, {"tables", journal_tables(1).dump()}, {"language", "fr"}};
   const struct {
     json file;
     bool written;
@@ -244,6 +289,15 @@ TEST_F(ExportCommandsTest, RefusesTablesThatAreNotAListOfTables) {
     } else {
       EXPECT_NE(answer.error().find("invalid arguments"), std::string::npos) << answer.error();
     }
+  }
+  // A CSV says which language its numbers are written in.
+  for (const json& language : {json(nullptr), json("de")}) {
+    const Outcome answer = app_.call("write_export", {{"file", chosen(folder_ / "j.csv")},
+                                                      {"format", "csv"},
+                                                      {"tables", journal_tables(1).dump()},
+                                                      {"language", language}});
+    ASSERT_FALSE(answer.ok()) << language;
+    EXPECT_NE(answer.error().find("language must be fr or en"), std::string::npos) << answer.error();
   }
   EXPECT_TRUE(names_in(folder_).empty());
 }

@@ -7,17 +7,23 @@
 // Replies may come out of order, as in the window. The database lives where the application keeps it
 // ($XDG_CONFIG_HOME/com.zellivant.desktop), so tests isolate it by setting XDG_CONFIG_HOME.
 //
+// Without a window there is no save dialog: a report is saved only in the folder ZELLIVANT_EXPORT_FOLDER
+// names, and is otherwise taken as cancelled.
+//
 // The cloud service's commands are registered as the window registers them (ZELLIVANT_CLOUD_URL names the
 // service); their page events come out as lines of their own: {"event": name, "payload": ...}. The access
 // token is kept in the configuration folder's file, never in the desktop's keyring.
 
+#include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "host/application.h"
 #include "host/cloud_client.h"
 #include "host/cloud_commands.h"
+#include "host/export_files.h"
 #include "host/identity.h"
 #include "host/secret_store.h"
 
@@ -57,6 +63,9 @@ int main() {
                          [](const std::string& event, const nlohmann::json& payload) {
                            write_line(nlohmann::json{{"event", event}, {"payload", payload}}.dump() + "\n");
                          }});
+    host::register_choose_export_file(
+        app.commands(), app.chosen_files(),
+        [](const std::string&) -> std::optional<std::filesystem::path> { return std::nullopt; });
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.empty()) continue;

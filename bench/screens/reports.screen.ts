@@ -1,5 +1,6 @@
 // The reports screen at a wholesaler's size, in the real window: with 40 and with 50,000 documents over the
-// past year, the time from the click on "Reports" to this month's journal drawn (timed by the page), and
+// past year, the time from the click on "Reports" to this month's journal drawn and to its VAT summary
+// drawn (timed by the page), and
 // at 50,000 the time from the click on "This year" to its journal drawn, and from the click on the
 // workbook export of this year, and on its CSV export, to the file in place (timed by the file's arrival;
 // it takes its name only once whole). Best and median of several runs, with the load
@@ -56,6 +57,7 @@ const CHOOSE_PERIOD = `
 interface Figures {
   size: number;
   opens: number[];
+  summaries: number[];
   years: number[];
   exports: Partial<Record<'xlsx' | 'csv', number[]>>;
 }
@@ -82,10 +84,16 @@ async function measure(size: number, exportYear: boolean): Promise<Figures> {
     await app.driver.manage().setTimeouts({ script: 120_000 });
 
     const opens: number[] = [];
-    for (let run = 0; run < RUNS; run++) {
-      await clickSection(app, 'Dashboard');
-      await pause(200);
-      opens.push(await openSection(app, 'Reports', '.reports-screen tbody tr[data-document]'));
+    const summaries: number[] = [];
+    for (const [drawn, times] of [
+      ['.reports-screen tbody tr[data-document]', opens],
+      ['.reports-summary tbody tr[data-rate]', summaries],
+    ] as const) {
+      for (let run = 0; run < RUNS; run++) {
+        await clickSection(app, 'Dashboard');
+        await pause(200);
+        times.push(await openSection(app, 'Reports', drawn));
+      }
     }
 
     const exportsMs: Figures['exports'] = {};
@@ -119,7 +127,7 @@ async function measure(size: number, exportYear: boolean): Promise<Figures> {
         exportsMs[format] = times;
       }
     }
-    return { size, opens, years, exports: exportsMs };
+    return { size, opens, summaries, years, exports: exportsMs };
   } finally {
     await app.close();
   }
@@ -134,7 +142,8 @@ describe('the reports screen', () => {
   afterAll(() => {
     const base = results[0];
     const lines = results.map((row) => {
-      const ratio = base === undefined ? '' : ` (×${(median(row.opens) / median(base.opens)).toFixed(2)})`;
+      const ratio = (of: (figures: Figures) => number[]) =>
+        base === undefined ? '' : ` (×${(median(of(row)) / median(of(base))).toFixed(2)})`;
       const year = row.years.length === 0 ? '' : ` | choose this year ${spread(row.years)}`;
       const exported = (['xlsx', 'csv'] as const)
         .map((format) => {
@@ -142,7 +151,10 @@ describe('the reports screen', () => {
           return times === undefined ? '' : ` | this year's .${format} ${spread(times)}`;
         })
         .join('');
-      return `${String(row.size).padStart(7)} documents | open this month ${spread(row.opens)}${ratio}${year}${exported}`;
+      return (
+        `${String(row.size).padStart(7)} documents | open this month ${spread(row.opens)}${ratio((f) => f.opens)}` +
+        ` | its summary ${spread(row.summaries)}${ratio((f) => f.summaries)}${year}${exported}`
+      );
     });
     console.log(
       [

@@ -22,10 +22,11 @@ interface Read {
 let container: HTMLElement;
 let pageReads: Read[];
 let countReads: Read[];
+let totalsReads: Read[];
 let list: WindowedList<string, string>;
 
 // A filter's rows: a full page for a text starting with "many" (counted as 1,000 rows), else one row, the
-// filter itself, so the landed filter shows in the rows; and its totals, read with the rows.
+// filter itself, so the landed filter shows in the rows; and its totals, read beside the rows.
 const source: WindowedSource<string, string> = {
   page: (filter) =>
     new Promise((resolve) =>
@@ -36,7 +37,8 @@ const source: WindowedSource<string, string> = {
       }),
     ),
   count: (filter) => new Promise((resolve) => countReads.push({ filter, settle: () => resolve(1000) })),
-  totals: (filter) => Promise.resolve(`all of ${filter}`),
+  totals: (filter) =>
+    new Promise((resolve) => totalsReads.push({ filter, settle: () => resolve(`all of ${filter}`) })),
 };
 
 function Probe(props: { filter: string }) {
@@ -60,6 +62,7 @@ const filters = (reads: readonly Read[]) => reads.map((read) => read.filter);
 beforeEach(async () => {
   pageReads = [];
   countReads = [];
+  totalsReads = [];
   container = document.createElement('div');
   document.body.append(container);
   await show('');
@@ -82,16 +85,30 @@ describe('a windowed list typed into faster than it reads', () => {
     expect(filters(pageReads)).toEqual(['', 'abc']);
     // The first read was for a text already replaced: it does not land, nor do its totals.
     expect(list.rowCount).toBe(0);
+    await settle(totalsReads[0]);
     expect(list.totals).toBeUndefined();
     expect(list.loading).toBe(true);
 
     await settle(pageReads[1]);
     expect(list.rowAt(0)).toBe('abc');
-    expect(list.totals).toBe('all of abc');
     expect(list.loading).toBe(false);
+    await settle(totalsReads[1]);
+    expect(list.totals).toBe('all of abc');
     // A page that ends inside the view is the whole count: nothing is counted.
     expect([list.rowCount, list.counted]).toEqual([1, true]);
     expect(countReads).toEqual([]);
+  });
+
+  it('draws the rows before their totals, and never with the previous filter’s', async () => {
+    await settle(pageReads[0]);
+    await settle(totalsReads[0]);
+    expect(list.totals).toBe('all of ');
+    await show('x');
+    expect(filters(totalsReads)).toEqual(['', 'x']);
+    await settle(pageReads[1]);
+    expect([list.rowAt(0), list.totals]).toEqual(['x', undefined]);
+    await settle(totalsReads[1]);
+    expect(list.totals).toBe('all of x');
   });
 
   it('reads again at once when nothing is being read', async () => {

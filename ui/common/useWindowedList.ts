@@ -3,8 +3,10 @@
 // again and swaps them in at once, so the table never shows a mix of two filters; until then the previous
 // rows stay. Reloads asked for while one reads (typing fast, a reload after a save) wait for it, and only
 // the newest of them reads and lands. A failed load keeps what the list showed and is logged under the
-// screen's own text. A list that shows figures over all its rows (a report's totals) reads them with the
-// pages, and they land with the rows they belong to.
+// screen's own text. A list that shows figures over all its rows (a report's totals) reads them beside the
+// pages: summing a whole period reads every row of it, which the rows in view need not wait for. The rows
+// of a new filter land without the previous filter's totals (undefined until the filter's own land), and
+// totals of a filter already replaced never land.
 //
 // The pages come before the count. A page stops at its hundredth row, while counting a filter that many
 // rows pass reads every row: at 50,000 rows that is most of a keystroke. So the rows are shown as soon as
@@ -31,7 +33,10 @@ export interface WindowedList<Row, Totals = undefined> {
   rowCount: number;
   /** Whether `rowCount` is the filter's whole count rather than the rows read before it was counted. */
   counted: boolean;
-  /** The totals of the rows shown; undefined before the first read lands, or for a source without any. */
+  /**
+   * The totals of the rows shown; undefined until they are read (they may land after the rows), or for a
+   * source without any.
+   */
   totals: Totals | undefined;
   rowAt: (index: number) => Row | undefined;
   /** The table reports the rows it draws; missing pages are read. */
@@ -124,6 +129,15 @@ export function useWindowedList<Row, Totals = undefined>(
     if (counting.current === count) counting.current = null;
   };
 
+  const totalsLater = async (current: number, read: Promise<Totals>, log: string) => {
+    try {
+      const totals = await read;
+      if (current === generation.current) setSnapshot((previous) => ({ ...previous, totals }));
+    } catch (failure) {
+      console.error(log, failure);
+    }
+  };
+
   const reload = useCallback(async () => {
     const current = ++generation.current;
     while (running.current !== null) {
@@ -136,10 +150,12 @@ export function useWindowedList<Row, Totals = undefined>(
     const read = (async () => {
       try {
         const wanted = pagesOf(range.current);
-        const [pagesRead, totals] = await Promise.all([
-          Promise.all(wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE))),
-          from.totals?.(text),
-        ]);
+        // Asked for first, the pages are first to get a worker.
+        const pagesReading = Promise.all(wanted.map((page) => from.page(text, page * PAGE_SIZE, PAGE_SIZE)));
+        const totalsRead = from.totals?.(text);
+        // The totals land on their own; their failure is told there, not as the rows'.
+        void totalsRead?.catch(() => undefined);
+        const pagesRead = await pagesReading;
         if (current !== generation.current) return;
         const pages = new Map<number, readonly Row[]>();
         wanted.forEach((page, index) => pages.set(page, pagesRead[index] ?? []));
@@ -151,7 +167,8 @@ export function useWindowedList<Row, Totals = undefined>(
         // an empty table in the meantime would say that nothing was found.
         const snapshot = known ?? { count: await from.count(text), counted: true };
         if (current !== generation.current) return;
-        setSnapshot({ ...snapshot, pages, totals });
+        setSnapshot({ ...snapshot, pages, totals: undefined });
+        if (totalsRead !== undefined) void totalsLater(current, totalsRead, log);
         if (!snapshot.counted) void countLater(current, from, text, log);
       } catch (failure) {
         console.error(log, failure);

@@ -2,7 +2,8 @@
 // their base and VAT per rate) and, below it, the VAT summary per rate with the period's totals, credit
 // notes netted. Exports to CSV and to a workbook through the desktop's save dialog. The journal is read a
 // page at a time as it scrolls into view, the summary summed by the database, so a year of documents opens
-// as fast as a week.
+// as fast as a week. The rows are drawn as soon as they are read; the summary, which reads the whole
+// period, lands after them, and until it does the journal's rate columns are those of the rows read.
 
 import './reports.css';
 
@@ -11,20 +12,19 @@ import type { JSX } from 'preact';
 import { useMemo, useState } from 'preact/hooks';
 
 import { type Centimes, formatMoney } from '../common/money';
-import { useWindowedList, type WindowedSource } from '../common/useWindowedList';
+import { PAGE_SIZE, useWindowedList, type WindowedSource } from '../common/useWindowedList';
 import { VirtualTable } from '../common/VirtualTable';
 import { errorText } from '../data/invoke';
 import type { Language } from '../data/settings';
 import { useLanguage } from '../i18n/language';
 import type { SectionInputs } from '../shell/SectionOutlet';
 import { toast } from '../widgets/toast';
-import { toCsv } from './csv';
 import { chooseExportFile, type ExportFormat, writeExport } from './exportFile';
-import { EMPTY_TOTALS, figuresAt, type JournalEntry, type JournalTotals } from './journal';
+import { EMPTY_TOTALS, figuresAt, type JournalEntry, type JournalTotals, ratesOf } from './journal';
 import type { Period } from './period';
 import { PeriodPicker, usePeriod } from './PeriodPicker';
 import { countJournal, loadJournalEntries, loadJournalTotals } from './queries';
-import { journalTables, rateText, readTable } from './tables';
+import { journalTables, rateText } from './tables';
 import { REPORTS_TEXTS } from './texts';
 
 /** The journal of one workspace and period, as the windowed table reads it. */
@@ -48,28 +48,41 @@ function amount(centimes: Centimes, lang: Language): string {
   return formatMoney(centimes, { figure: lang === 'fr' ? 'grouped' : 'us' });
 }
 
+/** The rows of the journal's first page that have been read. */
+function firstRows(list: {
+  rowCount: number;
+  rowAt: (index: number) => JournalEntry | undefined;
+}): JournalEntry[] {
+  const rows: JournalEntry[] = [];
+  for (let index = 0; index < Math.min(list.rowCount, PAGE_SIZE); index++) {
+    const row = list.rowAt(index);
+    if (row !== undefined) rows.push(row);
+  }
+  return rows;
+}
+
 export function ReportsSection(inputs: SectionInputs): JSX.Element {
   const { lang } = useLanguage();
   const texts = REPORTS_TEXTS[lang];
   const periodState = usePeriod('thisMonth');
   const { period } = periodState;
-  // A period whose totals cannot be read says so, since the screen has nothing to show without them.
-  const [totalsFailed, setTotalsFailed] = useState(false);
+  const journalKey = `${inputs.workspaceId} ${period.from} ${period.to}`;
+  // A period whose totals cannot be read says so, since the summary has nothing to show without them.
+  const [totalsFailedFor, setTotalsFailedFor] = useState<string | null>(null);
   const source = useMemo(
     () =>
       journalSource(inputs.workspaceId, period, (failure) => {
         toast.error(`${texts.loadFailed}: ${errorText(failure)}`);
-        setTotalsFailed(true);
+        setTotalsFailedFor(journalKey);
       }),
-    [inputs.workspaceId, period.from, period.to, texts.loadFailed],
+    [journalKey, texts.loadFailed],
   );
-  const list = useWindowedList(
-    source,
-    `${inputs.workspaceId} ${period.from} ${period.to}`,
-    'Failed to load the sales journal:',
-  );
-  const loading = list.loading || (list.totals === undefined && !totalsFailed);
+  const list = useWindowedList(source, journalKey, 'Failed to load the sales journal:');
+  const { loading } = list;
+  const totalsPending = list.totals === undefined;
+  const totalsFailed = totalsPending && totalsFailedFor === journalKey;
   const totals = list.totals ?? EMPTY_TOTALS;
+  const rates = list.totals?.rates ?? ratesOf(firstRows(list));
   const [exporting, setExporting] = useState(false);
   /** The name of the file being written, while the host writes it. */
   const [writing, setWriting] = useState<string | null>(null);
@@ -79,15 +92,13 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
     try {
       const chosen = await chooseExportFile(format, texts.fileName(period.from, period.to));
       if (chosen === null) return;
-      // Read once the file is chosen, so the dialog opens at once; the host writes on a worker, and reads
-      // the journal of a workbook itself.
+      // The host writes on a worker, reading the journal itself as it writes.
       setWriting(chosen.name);
-      const [journal, summaryTable] = journalTables(inputs.workspaceId, period, totals, lang);
       const outcome = await writeExport(
         chosen,
-        format === 'csv'
-          ? { format, text: toCsv([await readTable(journal), summaryTable], lang) }
-          : { format, tables: [journal, summaryTable] },
+        format,
+        journalTables(inputs.workspaceId, period, totals, lang),
+        lang,
       );
       if (outcome.kind === 'saved') toast.success(texts.exported(outcome.name));
       else toast.error(texts.writeFailed(outcome.cause, outcome.message));
@@ -101,7 +112,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
   };
 
   const { columns } = texts;
-  const rateColumns = totals.rates.flatMap((rate) => [
+  const rateColumns = rates.flatMap((rate) => [
     { header: texts.baseAt(rateText(rate, lang)), numeric: true, width: '120px' },
     { header: texts.vatAt(rateText(rate, lang)), numeric: true, width: '110px' },
   ]);
@@ -125,7 +136,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
             type="button"
             class="widget-button"
             data-action="export-csv"
-            disabled={exporting || loading || list.totals === undefined}
+            disabled={exporting || loading || totalsPending}
             onClick={() => void exportAs('csv')}
           >
             <FileDown size={16} aria-hidden="true" />
@@ -135,7 +146,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
             type="button"
             class="widget-button widget-button-primary"
             data-action="export-xlsx"
-            disabled={exporting || loading || list.totals === undefined}
+            disabled={exporting || loading || totalsPending}
             onClick={() => void exportAs('xlsx')}
           >
             <FileSpreadsheet size={16} aria-hidden="true" />
@@ -184,7 +195,7 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
             </td>
             <td>{entry.clientName === '' ? '—' : entry.clientName}</td>
             <td>{entry.clientIce === '' ? '—' : entry.clientIce}</td>
-            {totals.rates.flatMap((rate) => {
+            {rates.flatMap((rate) => {
               const figures = figuresAt(entry, rate);
               return [
                 <td key={`b${rate}`} class="is-numeric">
@@ -207,7 +218,12 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
         )}
       />
 
-      <section class="reports-summary" data-part="vat-summary" aria-label={texts.summaryTitle}>
+      <section
+        class="reports-summary"
+        data-part="vat-summary"
+        aria-label={texts.summaryTitle}
+        aria-busy={totalsPending && !totalsFailed ? 'true' : 'false'}
+      >
         <h3>{texts.summaryTitle}</h3>
         <table class="reports-summary-table">
           <thead>
@@ -238,9 +254,11 @@ export function ReportsSection(inputs: SectionInputs): JSX.Element {
             ).map(([key, label, figures]) => (
               <tr key={key} data-total={key}>
                 <th scope="row">{label}</th>
-                <td class="is-numeric">{amount(figures.base, lang)}</td>
-                <td class="is-numeric">{amount(figures.vat, lang)}</td>
-                <td class="is-numeric">{amount(figures.total, lang)}</td>
+                {[figures.base, figures.vat, figures.total].map((figure, index) => (
+                  <td key={index} class={totalsPending ? 'is-numeric reports-pending' : 'is-numeric'}>
+                    {totalsPending ? (totalsFailed ? '—' : '…') : amount(figure, lang)}
+                  </td>
+                ))}
               </tr>
             ))}
           </tfoot>

@@ -1,11 +1,14 @@
 // Hands a report to the host in two steps: the desktop's save dialog, whose chosen file the host keeps
 // under a handle (the page never names a path), then the writing into that file, which the host does on
-// a worker while the window stays free. The CSV goes as its text; the workbook as its tables with the
-// kind of each column said once, all as one JSON text (which crosses the bridge far faster than the same
-// rows as values), and a table whose rows a statement reads as that statement: the host reads the rows
-// itself as it writes them, and a year of documents never crosses the bridge at all.
+// a worker while the window stays free. Both formats go as the same tables with the kind of each column
+// said once, all as one JSON text (which crosses the bridge far faster than the same rows as values), and
+// a table whose rows a statement reads as that statement: the host reads the rows itself as it writes
+// them, and a year of documents never crosses the bridge at all. How each kind of value is written in
+// either format is the host's to say; the page gives the words and, for a CSV, the language its numbers
+// are written in.
 
 import { invoke } from '../data/invoke';
+import type { Language } from '../data/settings';
 import type { StatementTable, Table } from './tables';
 
 export type ExportFormat = 'csv' | 'xlsx';
@@ -30,7 +33,7 @@ export function chooseExportFile(format: ExportFormat, fileName: string): Promis
 }
 
 /** A table as the host takes it: its rows, or the statement {db, query, values} that reads them. */
-function workbookTable(table: Table | StatementTable): Record<string, unknown> {
+function hostTable(table: Table | StatementTable): Record<string, unknown> {
   const { name, header, kinds } = table;
   return 'statement' in table
     ? { name, header, kinds, query: table.statement }
@@ -43,17 +46,19 @@ interface HostWrite {
   message?: unknown;
 }
 
-/** Writes the CSV text or the workbook of `tables` into the chosen file. */
+/** Writes `tables` into the chosen file as a CSV in `language`, or as a workbook. */
 export async function writeExport(
   chosen: ChosenFile,
-  content: { format: 'csv'; text: string } | { format: 'xlsx'; tables: readonly (Table | StatementTable)[] },
+  format: ExportFormat,
+  tables: readonly (Table | StatementTable)[],
+  language: Language,
 ): Promise<ExportOutcome> {
-  const answer = await invoke<HostWrite>(
-    'write_export',
-    content.format === 'csv'
-      ? { file: chosen.file, format: 'csv', content: content.text }
-      : { file: chosen.file, format: 'xlsx', tables: JSON.stringify(content.tables.map(workbookTable)) },
-  );
+  const answer = await invoke<HostWrite>('write_export', {
+    file: chosen.file,
+    format,
+    tables: JSON.stringify(tables.map(hostTable)),
+    language,
+  });
   if (typeof answer.saved === 'string') return { kind: 'saved', name: answer.saved };
   const cause = (EXPORT_FAILURE_CAUSES as readonly unknown[]).includes(answer.failed)
     ? (answer.failed as ExportFailureCause)

@@ -114,6 +114,13 @@ export function journalTotals(figures: readonly KindRateFigures[]): JournalTotal
 
 export const EMPTY_TOTALS: JournalTotals = journalTotals([]);
 
+/** The rates `entries` have lines at, lowest first: the journal's columns before its totals are read. */
+export function ratesOf(entries: Iterable<JournalEntry>): number[] {
+  const keys = new Set<number>();
+  for (const entry of entries) for (const { rate } of entry.rates) keys.add(rateKey(rate));
+  return [...keys].sort((a, b) => a - b).map(rateOfKey);
+}
+
 /** The figures of `entry` at `rate`, zero when it has no line at that rate. */
 export function figuresAt(entry: JournalEntry, rate: number): RateFigures {
   return entry.rates.find((figures) => rateKey(figures.rate) === rateKey(rate)) ?? { rate, base: 0, vat: 0 };

@@ -5,15 +5,19 @@
 // invoice and a deleted line, the days either side of the period, another workspace, other kinds. The
 // journal read a page at a time is the same journal, and the database rounds VAT as the documents do.
 
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { multiply } from '../common/money';
 import { execute, resetSharedHandle, select } from '../data/sql';
 import { type Harness, harnessAvailable, startHarness } from '../testing/harness';
-import { toCsv } from './csv';
+import { chooseExportFile, writeExport } from './exportFile';
 import type { Period } from './period';
 import { countJournal, loadJournal, loadJournalEntries, loadJournalTotals, rateVatCentimes } from './queries';
-import { journalTables, readTable } from './tables';
+import { journalTables } from './tables';
 
 type Line = [quantity: number, unitPrice: number, vatRate: number, deleted?: boolean];
 
@@ -60,10 +64,11 @@ async function insertDocument(
 
 describe.skipIf(!harnessAvailable())('sales journal on the database', () => {
   let harness: Harness;
+  const exports = mkdtempSync(join(tmpdir(), 'zellivant-journal-'));
 
   beforeAll(async () => {
     resetSharedHandle();
-    harness = await startHarness();
+    harness = await startHarness({ env: { ZELLIVANT_EXPORT_FOLDER: exports } });
     await execute(
       `INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('ws-1', 'One', datetime('now'), datetime('now')),
               ('ws-2', 'Two', datetime('now'), datetime('now'))`,
@@ -113,6 +118,7 @@ describe.skipIf(!harnessAvailable())('sales journal on the database', () => {
   afterAll(async () => {
     await harness?.stop();
     resetSharedHandle();
+    rmSync(exports, { recursive: true, force: true });
   });
 
   const december = { from: '2026-12-01', to: '2026-12-31' };
@@ -204,10 +210,14 @@ describe.skipIf(!harnessAvailable())('sales journal on the database', () => {
     expect(disagreeing).toEqual([]);
   });
 
+  /** The CSV the host writes of the journal of `period`, through the commands the screen uses. */
   async function csvOf(period: Period, lang: 'fr' | 'en'): Promise<string> {
     const totals = await loadJournalTotals('ws-1', period);
-    const [journal, summary] = journalTables('ws-1', period, totals, lang);
-    return toCsv([await readTable(journal), summary], lang);
+    const chosen = await chooseExportFile('csv', `journal-${lang}`);
+    if (chosen === null) throw new Error('no file was chosen');
+    const outcome = await writeExport(chosen, 'csv', journalTables('ws-1', period, totals, lang), lang);
+    expect(outcome).toEqual({ kind: 'saved', name: `journal-${lang}.csv` });
+    return readFileSync(join(exports, `journal-${lang}.csv`), 'utf8');
   }
 
   it('writes the journal and the summary as CSV in the language’s way', async () => {

@@ -35,6 +35,9 @@ function journalOrder(table = ''): string {
   return `${table}issue_date ASC, ${table}invoice_number ASC, ${table}id ASC`;
 }
 
+// The CTE of the documents a period's figures are summed over, read before their lines (FIGURES).
+const MATERIALIZED_DOCUMENTS = 'documents AS MATERIALIZED';
+
 // What a journal line shows of a document of `invoices i`.
 const DOCUMENT_COLUMNS = `i.id, i.document_type, i.invoice_number, substr(i.issue_date, 1, 10) AS issue_date, i.status,
                           i.client_id`;
@@ -77,6 +80,11 @@ const DOCUMENT_SIGN = `CASE WHEN i.document_type = 'AVOIR' THEN (
 // by its sign. A document without lines has one row, whose rate_key, base and vat are null. The reads
 // take what they need from this one statement, and none joins it back to the documents: SQLite would
 // join the two without an index, a year of documents times a year of figures.
+//
+// The documents are read whole before their lines (MATERIALIZED_DOCUMENTS): read in turns, a document's
+// row and its lines' pages push each other out of the connection's page cache wherever the file holds
+// them apart, and a period's pages are read many times over (25 times over for a year of the screen
+// benchmark's documents).
 const FIGURES = `bases AS (
     SELECT d.*, CASE WHEN li.id IS NULL THEN NULL ELSE ${LINE_RATE_KEY} END AS rate_key,
            SUM(${LINE_AMOUNT_CENTIMES}) AS line_base
@@ -106,7 +114,7 @@ export async function countJournal(workspaceId: string, period: Period): Promise
 export async function loadJournalTotals(workspaceId: string, period: Period): Promise<JournalTotals> {
   const rows = await select<Row>(
     // Only what the sums need goes through the statement's sorts.
-    `WITH documents AS (SELECT i.id, i.document_type, ${DOCUMENT_SIGN} AS sign FROM invoices i WHERE ${IN_PERIOD}),
+    `WITH ${MATERIALIZED_DOCUMENTS} (SELECT i.id, i.document_type, ${DOCUMENT_SIGN} AS sign FROM invoices i WHERE ${IN_PERIOD}),
           ${FIGURES}
      SELECT document_type, rate_key, SUM(base) AS base, SUM(vat) AS vat
        FROM figures WHERE rate_key IS NOT NULL GROUP BY document_type, rate_key`,
@@ -227,7 +235,7 @@ export function journalExportStatement(
   return {
     db: LOCAL_DATABASE_URL,
     // The period's filter comes first in the text: the bridge numbers the values in order of appearance.
-    query: `WITH documents AS (SELECT ${DOCUMENT_COLUMNS} FROM invoices i WHERE ${IN_PERIOD}),
+    query: `WITH ${MATERIALIZED_DOCUMENTS} (SELECT ${DOCUMENT_COLUMNS} FROM invoices i WHERE ${IN_PERIOD}),
        per_document AS (
          SELECT d.issue_date, d.invoice_number, d.id, d.document_type, d.status, d.client_id,
                 ${[...lineBases, `SUM(${LINE_AMOUNT_CENTIMES}) AS base`].join(', ')}

@@ -2,10 +2,9 @@
 // the VAT summary), a header row, the kind of each column said once, and rows of plain values, so a
 // spreadsheet gets numbers as numbers and dates as dates and the CSV writes each kind in the language's
 // way. The journal's rows come straight from the database: a year of documents is one statement, which
-// the host runs itself for a workbook and the page for a CSV.
+// the host runs itself as it writes either file.
 
 import { fromCentimes } from '../common/money';
-import { select } from '../data/sql';
 import type { Language } from '../data/settings';
 import type { Figures, JournalTotals } from './journal';
 import type { Period } from './period';
@@ -91,17 +90,4 @@ export function journalTables(
     ],
   };
   return [journal, summaryTable];
-}
-
-/** The rows of `table`, read by its statement. */
-export async function readTable(table: StatementTable): Promise<Table> {
-  const { name, header, kinds } = table;
-  const records = await select<Record<string, CellValue>>(table.statement.query, table.statement.values);
-  const names = header.map((_, index) => `c${index}`);
-  return {
-    name,
-    header,
-    kinds,
-    rows: records.map((record) => names.map((column) => record[column] ?? null)),
-  };
 }
