@@ -41,7 +41,8 @@ export const NARROWING_ROWS = 2500;
  * null when every run is more common, and the search reads every row. The index holds, for each text, the
  * runs that start at each of its characters, three characters long or shorter at its end (search_runs()):
  * a text of three characters or more narrows by one of its own runs of three, a shorter one by itself, as
- * the start of runs. Counts stop at the limit, so asking costs little even for common runs.
+ * the start of runs (counted as runs, never fewer than the rows holding them). Counts stop at the limit, so
+ * asking costs little even for common runs.
  */
 export function narrowingRun(source: IndexedSource, text: string): Promise<string | null> {
   const key = `${source}\n${text}`;
@@ -62,8 +63,8 @@ const recentRuns = new Map<string, Promise<string | null>>();
 
 /**
  * The SQL condition "`gram` starts with the run in `parameter`": a range of the index's order, from the
- * run to the run followed by bytes above any that can follow it in a run of three characters (no
- * character is longer than four bytes, none of them 0xFF). For a run of three it is the run alone.
+ * run to the run followed by nine bytes 0xFF, more than a run of three can hold after it (two characters
+ * of at most four bytes each). For a run of three it is the run alone.
  */
 function startsWith(gram: string, parameter: string): string {
   return `${gram} >= ${parameter} AND ${gram} < ${parameter} || x'FFFFFFFFFFFFFFFFFF'`;
