@@ -1,5 +1,6 @@
 #include "store/search_fold.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <set>
@@ -134,7 +135,30 @@ void append_json_string(std::string_view text, std::string* out) {
   out->push_back('"');
 }
 
-void search_trigrams_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+// The distinct runs of `text` folded that start at each of its characters, three characters long, in the
+// order they first appear; with `shorter_at_end`, the runs that start on its last two characters too.
+std::vector<std::string> runs_of(std::string_view text, bool shorter_at_end) {
+  constexpr size_t kRun = 3;
+  const std::string folded = fold_for_search(text);
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < folded.size(); at += character_length(folded, at)) starts.push_back(at);
+  const size_t characters = starts.size();
+  starts.push_back(folded.size());
+  std::set<std::string> seen;
+  std::vector<std::string> runs;
+  for (size_t first = 0; first < characters; ++first) {
+    const size_t end = std::min(first + kRun, characters);
+    if (end - first < kRun && !shorter_at_end) break;
+    std::string run = folded.substr(starts[first], starts[end] - starts[first]);
+    if (seen.insert(run).second) runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+// The JSON array of the distinct runs `runs_in` finds in the arguments (NULLs skipped), in the order they
+// first appear, for json_each().
+void runs_function(sqlite3_context* context, int argc, sqlite3_value** argv,
+                   std::vector<std::string> (*runs_in)(std::string_view)) {
   std::set<std::string> seen;
   std::string json = "[";
   for (int i = 0; i < argc; ++i) {
@@ -144,32 +168,32 @@ void search_trigrams_function(sqlite3_context* context, int argc, sqlite3_value*
       sqlite3_result_error_nomem(context);
       return;
     }
-    for (std::string& gram :
-         search_trigrams(std::string_view(bytes, static_cast<size_t>(sqlite3_value_bytes(argv[i]))))) {
-      if (!seen.insert(gram).second) continue;
+    for (std::string& run :
+         runs_in(std::string_view(bytes, static_cast<size_t>(sqlite3_value_bytes(argv[i]))))) {
+      if (!seen.insert(run).second) continue;
       if (json.size() > 1) json.push_back(',');
-      append_json_string(gram, &json);
+      append_json_string(run, &json);
     }
   }
   json.push_back(']');
   sqlite3_result_text(context, json.data(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
 }
 
+void search_trigrams_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  runs_function(context, argc, argv, search_trigrams);
+}
+
+void search_runs_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  runs_function(context, argc, argv, search_runs);
+}
+
 }  // namespace
 
 std::vector<std::string> search_trigrams(std::string_view text) {
-  const std::string folded = fold_for_search(text);
-  std::vector<size_t> starts;
-  for (size_t at = 0; at < folded.size(); at += character_length(folded, at)) starts.push_back(at);
-  starts.push_back(folded.size());
-  std::set<std::string> seen;
-  std::vector<std::string> grams;
-  for (size_t first = 0; first + 3 < starts.size(); ++first) {
-    std::string gram = folded.substr(starts[first], starts[first + 3] - starts[first]);
-    if (seen.insert(gram).second) grams.push_back(std::move(gram));
-  }
-  return grams;
+  return runs_of(text, /*shorter_at_end=*/false);
 }
+
+std::vector<std::string> search_runs(std::string_view text) { return runs_of(text, /*shorter_at_end=*/true); }
 
 std::string fold_for_search(std::string_view text) {
   std::string folded;
@@ -183,8 +207,11 @@ int register_search_fold(sqlite3* db) {
   const int folded = sqlite3_create_function_v2(db, "search_fold", 1, kFlags, nullptr, search_fold_function,
                                                 nullptr, nullptr, nullptr);
   if (folded != SQLITE_OK) return folded;
-  return sqlite3_create_function_v2(db, "search_trigrams", -1, kFlags, nullptr, search_trigrams_function,
-                                    nullptr, nullptr, nullptr);
+  const int trigrams = sqlite3_create_function_v2(db, "search_trigrams", -1, kFlags, nullptr,
+                                                  search_trigrams_function, nullptr, nullptr, nullptr);
+  if (trigrams != SQLITE_OK) return trigrams;
+  return sqlite3_create_function_v2(db, "search_runs", -1, kFlags, nullptr, search_runs_function, nullptr,
+                                    nullptr, nullptr);
 }
 
 }  // namespace zellivant::store

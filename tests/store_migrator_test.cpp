@@ -47,7 +47,7 @@ class MigratorTest : public ::testing::Test {
 TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
   auto db = open();
   EXPECT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())),
-            "[1,2,3,4,5,6,7,8,9,10,11]");
+            "[1,2,3,4,5,6,7,8,9,10,11,12]");
 
   const auto rows = ledger(*db);
   const char* descriptions[] = {"setup initial tables",
@@ -60,7 +60,8 @@ TEST_F(MigratorTest, FreshFileGetsAllWithMeasuredLedgerRows) {
                                 "add sync device",
                                 "add search index",
                                 "add period and client list indexes",
-                                "index client tax numbers"};
+                                "index client tax numbers",
+                                "index the ends of searched texts"};
   ASSERT_EQ(rows.size(), std::size(descriptions));
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& [version, description, success, checksum_length, execution_time] = rows[i];
@@ -89,6 +90,7 @@ TEST_F(MigratorTest, BuiltinTextsKeepTheirReleasedChecksums) {
       "c2049dc16bc788ea211f96c3874906726ee95ccc7d73f31b88200aee670bec8c33ed40037ea9fabc9b7e94ff285a34ff",
       "7818b59b4f841b257c240e657c2a9f5ca6456edaba982aea783cb4749590a85ad2ab801b4036223a257fc2c8261bcff3",
       "dd648b26b2675e4ead4055cb21e3c715609dde245ce2b21b4c76deda8587d94205e940facc19e6bad67d83847ab0d059",
+      "ff610e88543c5f5c912e0517945921fe612ffb1b1b4b1709f0eab2c08a28ea997c512768ded6bb670c0bf6bccc166eb9",
   };
   ASSERT_EQ(builtin_migrations().size(), std::size(released));
   for (size_t i = 0; i < std::size(released); ++i) {

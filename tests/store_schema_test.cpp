@@ -229,7 +229,7 @@ TEST_F(SchemaTest, IndexesAndUniqueConstraints) {
   }
   const std::vector<std::string> expected = {
       "c idx_clients_commercial clients(commercial_id)",
-      "c idx_clients_list clients(name,id)",
+      "c idx_clients_list clients(name,id,ice)",
       "c idx_clients_status clients(status)",
       "c idx_clients_workspace clients(workspace_id)",
       "c idx_commerciaux_workspace commerciaux(workspace_id)",

@@ -83,6 +83,23 @@ TEST(SearchTrigrams, ReachSqlAsOneJsonArrayOverAllArguments) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 1)), "abc|bcd|cd!");
 }
 
+TEST(SearchRuns, StartAtEachFoldedCharacterAndStopAtTheTextsEnd) {
+  using Runs = std::vector<std::string>;
+  const struct {
+    const char* text;
+    Runs runs;
+  } cases[] = {
+      {"Café", {"caf", "afe", "fe", "e"}},
+      {"AAAAA", {"aaa", "aa", "a"}},
+      {"Œ", {"oe", "e"}},
+      {"w", {"w"}},
+      {"", {}},
+      {"الدار", {"الد", "لدا", "دار", "ار", "ر"}},
+      {"x\xC3y", {"x\xC3y", "\xC3y", "y"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(search_runs(c.text), c.runs) << c.text;
+}
+
 // The search index of a migrated file: after every kind of write, each searchable row holds exactly the
 // runs of its current texts, and a row removed leaves nothing behind.
 class SearchIndex : public ::testing::Test {
@@ -123,35 +140,35 @@ class SearchIndex : public ::testing::Test {
 TEST_F(SearchIndex, FollowsEveryWriteOfProductsClientsAndDocuments) {
   run("INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, created_at, updated_at) "
       "VALUES ('p1', 'w', 'AB-1', 'Thé', 1, 'n', 'n')");
-  EXPECT_EQ(indexed("products", "p1"), "ab-|b-1|the");
+  EXPECT_EQ(indexed("products", "p1"), "-1|1|ab-|b-1|e|he|the");
   // An edit replaces the runs; a soft deletion keeps them (the lists leave such rows out themselves).
   run("UPDATE products SET designation = 'Café', deleted_at = 'n' WHERE id = 'p1'");
-  EXPECT_EQ(indexed("products", "p1"), "ab-|afe|b-1|caf");
+  EXPECT_EQ(indexed("products", "p1"), "-1|1|ab-|afe|b-1|caf|e|fe");
   // A row received by synchronisation arrives as an insert or an update of every column.
   run("INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, created_at, updated_at) "
       "VALUES ('p1', 'w', 'XY', 'Sel', 1, 'n', 'n') ON CONFLICT (id) DO UPDATE SET sku = excluded.sku, "
       "designation = excluded.designation");
-  EXPECT_EQ(indexed("products", "p1"), "sel");
+  EXPECT_EQ(indexed("products", "p1"), "el|l|sel|xy|y");
 
   run("INSERT INTO clients (id, user_id, workspace_id, name, email, created_at, updated_at) "
       "VALUES ('c1', 'u', 'w', 'Épicerie', 'e@x', 'n', 'n')");
-  EXPECT_EQ(indexed("clients", "c1"), "cer|epi|eri|ice|pic|rie");
+  EXPECT_EQ(indexed("clients", "c1"), "cer|e|epi|eri|ice|ie|pic|rie");
   run("UPDATE clients SET id = 'c2' WHERE id = 'c1'");
   EXPECT_EQ(indexed("clients", "c1"), "");
-  EXPECT_EQ(indexed("clients", "c2"), "cer|epi|eri|ice|pic|rie");
+  EXPECT_EQ(indexed("clients", "c2"), "cer|e|epi|eri|ice|ie|pic|rie");
   // A client's tax number is searched too, apart from the name, and its runs follow its edits.
   run("UPDATE clients SET ice = '01234' WHERE id = 'c2'");
-  EXPECT_EQ(indexed("client_ices", "c2"), "012|123|234");
-  EXPECT_EQ(indexed("clients", "c2"), "cer|epi|eri|ice|pic|rie");
+  EXPECT_EQ(indexed("client_ices", "c2"), "012|123|234|34|4");
+  EXPECT_EQ(indexed("clients", "c2"), "cer|e|epi|eri|ice|ie|pic|rie");
   run("UPDATE clients SET ice = 'É012', name = 'Épi' WHERE id = 'c2'");
-  EXPECT_EQ(indexed("client_ices", "c2"), "012|e01");
-  EXPECT_EQ(indexed("clients", "c2"), "epi");
+  EXPECT_EQ(indexed("client_ices", "c2"), "012|12|2|e01");
+  EXPECT_EQ(indexed("clients", "c2"), "epi|i|pi");
 
   run("INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date, livreur_name, "
       "created_at, updated_at) VALUES ('i1', 'u', 'c2', 'w', 'BL-7', 'n', 'Réda', 'n', 'n')");
-  EXPECT_EQ(indexed("invoices", "i1"), "bl-|eda|l-7|red");
+  EXPECT_EQ(indexed("invoices", "i1"), "-7|7|a|bl-|da|eda|l-7|red");
   run("UPDATE invoices SET livreur_name = NULL WHERE id = 'i1'");
-  EXPECT_EQ(indexed("invoices", "i1"), "bl-|l-7");
+  EXPECT_EQ(indexed("invoices", "i1"), "-7|7|bl-|l-7");
 
   run("DELETE FROM invoices; DELETE FROM clients; DELETE FROM products;");
   EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM search_keys) + (SELECT COUNT(*) FROM search_grams)"), 0);
@@ -199,6 +216,37 @@ TEST(SearchIndexMigration, AddsTheTaxNumbersOfTheClientsAFileAlreadyHolds) {
   ASSERT_EQ(sqlite3_step(statement.get()), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)),
                "client_ices:012|client_ices:901|clients:sel");
+}
+
+TEST(SearchIndexMigration, AddsTheEndsOfTheTextsAFileAlreadyHolds) {
+  testing::TempDir dir;
+  auto db = testing::open_connection(dir.path() / "older.db");
+  ASSERT_NE(db, nullptr);
+  const std::vector<Migration> before(builtin_migrations().begin(), builtin_migrations().begin() + 11);
+  ASSERT_TRUE(apply_migrations(db->handle(), before).ok());
+  ASSERT_EQ(
+      testing::error_text(db->exec(
+          "INSERT INTO workspaces (id, name, created_at, updated_at) VALUES ('w', 'Atlas', 'n', 'n');"
+          "INSERT INTO users (id, email, created_at, updated_at) VALUES ('u', 'u@x', 'n', 'n');"
+          "INSERT INTO clients (id, user_id, workspace_id, name, email, ice, created_at, updated_at)"
+          " VALUES ('c1', 'u', 'w', 'Sel', 'e@x', '9012', 'n', 'n');"
+          "INSERT INTO products (id, workspace_id, sku, designation, base_price_ht, created_at, updated_at)"
+          " VALUES ('p1', 'w', 'Z', 'Thé', 1, 'n', 'n');"
+          "INSERT INTO invoices (id, user_id, client_id, workspace_id, invoice_number, issue_date,"
+          " livreur_name, created_at, updated_at) VALUES ('i1', 'u', 'c1', 'w', 'F-1', 'n', 'Ali', 'n', "
+          "'n');")),
+      "");
+  ASSERT_EQ(testing::versions_text(apply_migrations(db->handle(), builtin_migrations())), "[12]");
+  Statement statement = testing::prepare_statement(
+      db->handle(),
+      "SELECT group_concat(source || ':' || gram, '|') FROM (SELECT g.source, g.gram FROM search_grams g "
+      "JOIN search_keys k ON k.key = g.key AND k.source = g.source ORDER BY 1, 2)");
+  ASSERT_EQ(sqlite3_step(statement.get()), SQLITE_ROW);
+  EXPECT_STREQ(
+      reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)),
+      "client_ices:012|client_ices:12|client_ices:2|client_ices:901|clients:el|clients:l|clients:sel|"
+      "invoices:-1|invoices:1|invoices:ali|invoices:f-1|invoices:i|invoices:li|"
+      "products:e|products:he|products:the|products:z");
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 // acting as a wildcard. Both sides are folded (letter case and the accents of Latin letters dropped), so
 // "electricite", "ÉLECTRICITÉ" and "électricité" all find "Électricité": in SQL by the search_fold()
 // function the database layer gives every connection, in memory by `foldForSearch`, which folds the
-// Latin letters the same way. In the database, a search of three characters or more first narrows the rows
-// through the search index (`narrowingRun`, `indexedRows`), so that a keystroke does not fold and read
-// every row.
+// Latin letters the same way. In the database, a search first narrows the rows through the search index
+// (`narrowingRun`, `indexedRows`), so that a keystroke does not fold and read every row.
 
 import { select } from './sql';
 
@@ -29,14 +28,6 @@ export function foldedContains(column: string, parameter: string): string {
 export type IndexedSource = 'products' | 'clients' | 'client_ices' | 'invoices';
 
 /**
- * Whether a search for `text` (as typed, trimmed) can narrow its rows through the search index: it holds
- * the runs of three characters of each searchable text, so a shorter search reads every row instead.
- */
-function searchUsesIndex(text: string): boolean {
-  return Array.from(text).length >= 3;
-}
-
-/**
  * Past this many rows, reading the rows a run points at costs more than the list's walk in its own order,
  * which stops at the end of a page: a run that common ("art" in a catalogue of articles) narrows nothing
  * worth having. Below it, the walk may read far more rows than the run holds before a page is full: a run
@@ -46,12 +37,14 @@ function searchUsesIndex(text: string): boolean {
 export const NARROWING_ROWS = 2500;
 
 /**
- * The run of three characters of `text` that the fewest `source` rows hold, when fewer than
- * `NARROWING_ROWS` do; null when every run is more common (or `text` has none), and the search reads every
- * row. The count of each run stops at the limit, so asking costs little even for common runs.
+ * The run of `text` (folded) that the fewest `source` rows hold, when fewer than `NARROWING_ROWS` do;
+ * null when every run is more common, and the search reads every row. The index holds, for each text, the
+ * runs that start at each of its characters, three characters long or shorter at its end (search_runs()):
+ * a text of three characters or more narrows by one of its own runs of three, a shorter one by itself, as
+ * the start of runs (counted as runs, never fewer than the rows holding them). Counts stop at the limit, so
+ * asking costs little even for common runs.
  */
 export function narrowingRun(source: IndexedSource, text: string): Promise<string | null> {
-  if (!searchUsesIndex(text)) return Promise.resolve(null);
   const key = `${source}\n${text}`;
   const known = recentRuns.get(key);
   if (known !== undefined) return known;
@@ -68,12 +61,23 @@ export function narrowingRun(source: IndexedSource, text: string): Promise<strin
 const RECENT_RUNS = 16;
 const recentRuns = new Map<string, Promise<string | null>>();
 
+/**
+ * The SQL condition "`gram` starts with the run in `parameter`": a range of the index's order, from the
+ * run to the run followed by nine bytes 0xFF, more than a run of three can hold after it (two characters
+ * of at most four bytes each). For a run of three it is the run alone.
+ */
+function startsWith(gram: string, parameter: string): string {
+  return `${gram} >= ${parameter} AND ${gram} < ${parameter} || x'FFFFFFFFFFFFFFFFFF'`;
+}
+
 async function rarestRun(source: IndexedSource, text: string): Promise<string | null> {
   const [rarest] = await select<{ run: string; rows: number }>(
     `SELECT j.value AS run,
-            (SELECT COUNT(*) FROM (SELECT 1 FROM search_grams g WHERE g.source = $1 AND g.gram = j.value
+            (SELECT COUNT(*) FROM (SELECT 1 FROM search_grams g
+                                    WHERE g.source = $1 AND ${startsWith('g.gram', 'j.value')}
                                     LIMIT ${NARROWING_ROWS})) AS rows
-       FROM json_each(search_trigrams($2)) j
+       FROM json_each(search_runs($2)) j
+      WHERE length(j.value) = min(3, length(search_fold($2)))
       ORDER BY rows ASC
       LIMIT 1`,
     [source, text],
@@ -82,13 +86,13 @@ async function rarestRun(source: IndexedSource, text: string): Promise<string | 
 }
 
 /**
- * A SELECT of the ids of the `source` rows whose searchable text holds the run of three characters in
+ * A SELECT of the ids of the `source` rows whose searchable text holds a run that starts with the run in
  * `parameter` (from `narrowingRun`). It only narrows: the rows it keeps may not contain the searched text,
  * so it goes beside the `foldedContains` conditions, never instead.
  */
 export function indexedIds(source: IndexedSource, parameter: string): string {
   return `SELECT k.row_id FROM search_grams g JOIN search_keys k ON k.key = g.key
-           WHERE g.source = '${source}' AND g.gram = ${parameter}`;
+           WHERE g.source = '${source}' AND ${startsWith('g.gram', parameter)}`;
 }
 
 /** The condition "`idColumn` is among `indexedIds`"; `idColumn` is a fixed text of the calling module. */

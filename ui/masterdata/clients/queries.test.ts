@@ -138,6 +138,14 @@ describe.skipIf(!harnessAvailable())('clients in the database', () => {
       ['b12', []],
       ['NÉGO', ['ATLAS NÉGOCE']],
       ['zzz', []],
+      // One or two characters go through it too, by the runs they start, the texts' last ones included.
+      ['é', ['ATLAS NÉGOCE', 'Électricité 100%']],
+      ['RI', ['Rif Import', 'Électricité 100%']],
+      ['AB', ['Bab Souk', 'Rif Import']],
+      ['42', ['ATLAS NÉGOCE']],
+      ['2', ['ATLAS NÉGOCE', 'Rif Import']],
+      ['1', ['ATLAS NÉGOCE', 'Rif Import', 'Électricité 100%']],
+      ['w', []],
     ])('%j keeps %j, counted as listed', async (filter, names) => {
       expect((await clientsPage(filter, 0, -1)).map((c) => c.name)).toEqual(names);
       expect(await countClients(filter)).toBe(names.length);
@@ -147,6 +155,39 @@ describe.skipIf(!harnessAvailable())('clients in the database', () => {
       await addClient('c-0', { name: 'Bab Souk' });
       const pages = [await clientsPage('', 0, 2), await clientsPage('', 2, 2), await clientsPage('', 4, 2)];
       expect(pages.map((page) => page.map((c) => c.id))).toEqual([['c-1', 'c-0'], ['c-2', 'c-3'], ['c-4']]);
+      // Found by name and by ICE, in one order across the pages.
+      const found = await Promise.all([0, 1, 2, 3].map((offset) => clientsPage('1', offset, 1)));
+      expect(found.map((page) => page.map((c) => c.id))).toEqual([['c-1'], ['c-3'], ['c-4'], []]);
+    });
+
+    it('finds the texts of rows as they were last written, by the form or by synchronisation', async () => {
+      await saveClient(draft({ name: 'Wafa Gros', ice: '777' }), 'c-2', 'ws-1');
+      await execute(`UPDATE clients SET ice = NULL WHERE id = 'c-3'`);
+      // A synchronised row arrives as an upsert of every column, or as a new row.
+      await execute(
+        `INSERT INTO clients (id, user_id, workspace_id, name, email, ice, created_at, updated_at)
+         VALUES ('c-1', 'user-1', 'ws-1', 'Zagora Frères', 'c-1', '9', ${now}, ${now})
+         ON CONFLICT (id) DO UPDATE SET name = excluded.name, ice = excluded.ice`,
+      );
+      await addClient('c-9', { name: 'Ouarzazate Wholesale' });
+      await execute(`DELETE FROM clients WHERE id = 'c-4'`);
+      const cases: [string, string[]][] = [
+        ['w', ['Ouarzazate Wholesale', 'Wafa Gros']],
+        ['77', ['Wafa Gros']],
+        ['souk', []],
+        ['ab', []],
+        ['freres', ['Zagora Frères']],
+        ['9', ['Zagora Frères']],
+        ['1', []],
+        ['é', ['Ouarzazate Wholesale', 'Zagora Frères']],
+      ];
+      for (const [filter, names] of cases) {
+        expect(
+          (await clientsPage(filter, 0, -1)).map((c) => c.name),
+          filter,
+        ).toEqual(names);
+        expect(await countClients(filter), filter).toBe(names.length);
+      }
     });
   });
 

@@ -6,7 +6,7 @@
 import type { WriteOutcome } from '../../common/saveFailure';
 import { numberColumn } from '../../data/columns';
 import { ids } from '../../data/ids';
-import { containsPattern, foldedContains, indexedIds, narrowingRun } from '../../data/like';
+import { containsPattern, foldedContains, indexedRows, narrowingRun } from '../../data/like';
 import { select } from '../../data/sql';
 import { insertTracked, softDeleteTracked, updateTracked } from '../../data/tracked';
 
@@ -70,35 +70,42 @@ function toEntry(row: ClientRow): ClientEntry {
 
 // The filter: every row for an empty text, else the clients whose name contains it, case and accents
 // aside, or whose ICE contains exactly the characters typed (an ICE is a number: folding would only let
-// letters typed by mistake match). The search index holds the runs of both apart: when it has runs of the
-// text that few names and few ICEs hold, only the clients they point at are read. Parameters come in the
-// order of their first appearance, which is how the bridge numbers them.
-async function filtered(filter: string): Promise<{ where: string; values: string[] }> {
-  if (filter === '') return { where: 'c.deleted_at IS NULL', values: [] };
-  const matches = `c.deleted_at IS NULL
-    AND (${foldedContains('c.name', '$1')} OR (c.ice <> '' AND instr(c.ice, $2) > 0))`;
+// letters typed by mistake match). The two are searched apart, each as its own set of rows (`sides`), and
+// the search index holds the runs of both apart: a side with a run of the text that few of its rows hold
+// reads only the clients the run points at, while a side whose runs are all common ("003" in tax numbers
+// padded with zeros) walks the list in its own order, where its matches fill a page soon, without folding
+// or looking up anything for the other side. Parameters are bound in the order they first appear, which is
+// how the bridge numbers them.
+interface ClientFilter {
+  /** Conditions on `clients c`; a client passes when it meets any of them. */
+  sides: string[];
+  values: string[];
+}
+
+async function filtered(filter: string): Promise<ClientFilter> {
+  if (filter === '') return { sides: ['c.deleted_at IS NULL'], values: [] };
   const [nameRun, iceRun] = await Promise.all([
     narrowingRun('clients', filter),
     narrowingRun('client_ices', filter),
   ]);
-  if (nameRun === null || iceRun === null) {
-    return { where: matches, values: [containsPattern(filter), filter] };
-  }
-  return {
-    where: `${matches} AND c.id IN (${indexedIds('clients', '$3')} UNION ALL ${indexedIds('client_ices', '$4')})`,
-    values: [containsPattern(filter), filter, nameRun, iceRun],
-  };
+  const values: string[] = [];
+  const bind = (value: string) => `$${values.push(value)}`;
+  const nameIndexed = nameRun === null ? '' : `${indexedRows('clients', 'c.id', bind(nameRun))} AND `;
+  const name = `${nameIndexed}${foldedContains('c.name', bind(containsPattern(filter)))}`;
+  const iceIndexed = iceRun === null ? '' : `${indexedRows('client_ices', 'c.id', bind(iceRun))} AND `;
+  const ice = `${iceIndexed}c.ice <> '' AND instr(c.ice, ${bind(filter)}) > 0`;
+  return { sides: [`c.deleted_at IS NULL AND ${name}`, `c.deleted_at IS NULL AND ${ice}`], values };
 }
 
 /** How many clients of the file (all workspaces, not deleted) pass `filter`. */
 export async function countClients(filter: string): Promise<number> {
-  const { where, values } = await filtered(filter);
-  const [row] = await select<{ count: unknown }>(
-    `SELECT COUNT(*) AS count FROM clients c WHERE ${where}`,
-    values,
-  );
+  const { sides, values } = await filtered(filter);
+  const rows = sides.map((side) => `SELECT c.rowid FROM clients c WHERE ${side}`).join(' UNION ');
+  const [row] = await select<{ count: unknown }>(`SELECT COUNT(*) AS count FROM (${rows})`, values);
   return numberColumn(row?.count);
 }
+
+const LIST_ORDER = 'ORDER BY c.name ASC, c.id ASC';
 
 /**
  * `limit` clients passing `filter` from position `offset`, by name (then id, so that pages never overlap
@@ -106,17 +113,34 @@ export async function countClients(filter: string): Promise<number> {
  * without one, or whose representative row is gone, is still listed.
  */
 export async function clientsPage(filter: string, offset: number, limit: number): Promise<ClientEntry[]> {
-  const { where, values } = await filtered(filter);
+  const { sides, values } = await filtered(filter);
+  const bound: (string | number)[] = [...values];
+  const bind = (value: number) => `$${bound.push(Math.trunc(value))}`;
+  // The page is chosen on the sort keys alone; only its rows are then read in full with their
+  // representative, rather than every matching row carried through the sort. With two sides, each gives
+  // its first rows up to the end of the page, in list order, and the page is taken from those.
+  let chosen: string;
+  if (sides.length === 1) {
+    chosen = `SELECT c.rowid AS row_id FROM clients c WHERE ${sides[0]}
+               ${LIST_ORDER} LIMIT ${bind(limit)} OFFSET ${bind(offset)}`;
+  } else {
+    // Written into the text, a number of this module: a parameter here would come before the sides' own
+    // parameters of the second side, and the bridge numbers them in the order they first appear.
+    const through = limit < 0 ? -1 : Math.trunc(offset) + Math.trunc(limit);
+    const firstRows = sides.map(
+      (side) => `SELECT * FROM (SELECT c.rowid AS row_id, c.name, c.id FROM clients c WHERE ${side}
+                                 ${LIST_ORDER} LIMIT ${through})`,
+    );
+    chosen = `SELECT row_id FROM (${firstRows.join(' UNION ')})
+               ORDER BY name ASC, id ASC LIMIT ${bind(limit)} OFFSET ${bind(offset)}`;
+  }
   const rows = await select<ClientRow>(
-    // The page is chosen on the sort keys alone; only its rows are then read in full with their
-    // representative, rather than every matching row carried through the sort.
-    `WITH page AS (SELECT c.rowid AS row_id FROM clients c WHERE ${where}
-                    ORDER BY c.name ASC, c.id ASC LIMIT $${values.length + 1} OFFSET $${values.length + 2})
+    `WITH page AS (${chosen})
      SELECT c.id, c.name, c.email, c.phone, c.ice, c.city, c.address, c.status, c.commercial_id,
             (SELECT co.name FROM commerciaux co WHERE co.id = c.commercial_id) AS commercial_name
        FROM page JOIN clients c ON c.rowid = page.row_id
-      ORDER BY c.name ASC, c.id ASC`,
-    [...values, Math.trunc(limit), Math.trunc(offset)],
+      ${LIST_ORDER}`,
+    bound,
   );
   return rows.map(toEntry);
 }

@@ -191,6 +191,11 @@ describe.skipIf(!harnessAvailable())('the catalogue on the database', () => {
     ['ÉLECTRICITÉ', ['X_50%']],
     // Every run of three of "abcd" is in "abc-bcd", the text itself is not.
     ['abcd', []],
+    // One or two characters go through it by the runs they start, the texts' last ones included.
+    ['É', ['HUIL-1L', 'SUC-1K', 'X_50%']],
+    ['1l', ['HUIL-1L']],
+    ['K', ['SUC-1K']],
+    ['w', []],
   ])('filters %j in the database, keeping %j', async (text, skus) => {
     const product = { ...creationForm(''), price: '1' };
     await save('p-1', 'ws-1', { ...product, sku: 'SUC-1K', designation: 'Sucre en morceaux' });
