@@ -70,7 +70,7 @@ export function DashboardSection(
         </div>
       </div>
       <MaturityCalendar
-        payments={data?.payments ?? null}
+        calendar={data?.calendar ?? null}
         onStatusTransition={onStatusTransition}
         onViewInvoice={props.onViewInvoice}
       />
