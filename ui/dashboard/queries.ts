@@ -73,8 +73,7 @@ export async function loadCounters(): Promise<Counters> {
 }
 
 // Table names and conditions are fixed texts of this module, never input.
-const HISTORY_SOURCES: Record<keyof Histories, string> = {
-  invoices: `invoices WHERE document_type = 'FACTURE' AND deleted_at IS NULL`,
+const HISTORY_SOURCES: Record<Exclude<keyof Histories, 'invoices'>, string> = {
   clients: 'clients WHERE deleted_at IS NULL',
   products: 'products WHERE deleted_at IS NULL',
   payments: 'payments WHERE deleted_at IS NULL',
@@ -90,9 +89,33 @@ async function loadHistory(source: string): Promise<number[]> {
   return rows.filter((row) => textColumn(row.day) !== '').map((row) => numberColumn(row.count));
 }
 
+// Live invoices, as the documents' list index holds them in order of their time stamps.
+const LIVE_INVOICES = `document_type = 'FACTURE' AND deleted_at IS NULL`;
+
+/**
+ * The invoices' curve, read from the list index without grouping tens of thousands of invoices: from the
+ * first day that has any, each next day is the one of the first stamp past the day before, and each day's
+ * count a range of the index. Both stamp forms sort by their day first, since they begin with it.
+ */
+async function loadInvoiceHistory(): Promise<number[]> {
+  const rows = await select<Row>(
+    `WITH RECURSIVE days(day) AS (
+       SELECT (SELECT substr(created_at, 1, 10) FROM invoices
+                WHERE ${LIVE_INVOICES} AND created_at IS NOT NULL ORDER BY created_at LIMIT 1)
+       UNION ALL
+       SELECT (SELECT substr(created_at, 1, 10) FROM invoices
+                WHERE ${LIVE_INVOICES} AND created_at >= date(day, '+1 day') ORDER BY created_at LIMIT 1)
+         FROM days WHERE day IS NOT NULL LIMIT ${HISTORY_DAYS})
+     SELECT (SELECT COUNT(*) FROM invoices
+              WHERE ${LIVE_INVOICES} AND created_at >= day AND created_at < date(day, '+1 day')) AS count
+       FROM days WHERE day IS NOT NULL`,
+  );
+  return rows.map((row) => numberColumn(row.count));
+}
+
 export async function loadHistories(): Promise<Histories> {
   const [invoices, clients, products, payments] = await Promise.all([
-    loadHistory(HISTORY_SOURCES.invoices),
+    loadInvoiceHistory(),
     loadHistory(HISTORY_SOURCES.clients),
     loadHistory(HISTORY_SOURCES.products),
     loadHistory(HISTORY_SOURCES.payments),
