@@ -34,6 +34,9 @@ export interface DashboardInputs {
   onStatusTransition: (paymentId: string, status: DepositStatus) => void;
 }
 
+/** Whether the dashboard has been shown since the page started. */
+let shownBefore = false;
+
 export function DashboardSection(
   props: IntentInputs & {
     dashboard: DashboardInputs;
@@ -42,6 +45,10 @@ export function DashboardSection(
 ): JSX.Element {
   const { data, stockAlerts, sync, conflicts, onConflictResolved, onStatusTransition } = props.dashboard;
   const loaded = data !== null;
+  const [firstVisit] = useState(() => !shownBefore);
+  useEffect(() => {
+    shownBefore = true;
+  }, []);
   // Start-up is timed to this mark: process start to the first screen a user can read.
   useEffect(() => {
     if (loaded && performance.getEntriesByName(FIRST_SCREEN_DRAWN).length === 0) {
@@ -55,7 +62,7 @@ export function DashboardSection(
       setFocusConflict({ conflictId: intent.conflictId, serial: ++focusSerial.current });
   });
   return (
-    <div class="dashboard" data-loaded={loaded}>
+    <div class={firstVisit ? 'dashboard is-first-visit' : 'dashboard'} data-loaded={loaded}>
       <CounterCards counters={data?.counters ?? null} histories={data?.histories ?? null} />
       <div class="dashboard-columns">
         <RecentDocuments documents={data?.recent ?? null} />
