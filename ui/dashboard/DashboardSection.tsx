@@ -3,7 +3,7 @@
 // actions back.
 
 import type { JSX } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import type { DepositStatus } from '../payments/model';
 import { type IntentInputs, useSectionIntent } from '../shell/intents';
@@ -49,8 +49,9 @@ export function DashboardSection(
   useEffect(() => {
     shownBefore = true;
   }, []);
-  // Start-up is timed to this mark: process start to the first screen a user can read.
-  useEffect(() => {
+  // Start-up is timed to this mark: process start to the first screen a user can read. Set in the frame that
+  // paints the figures (an effect would run only after that frame, and its own frame would add another).
+  useLayoutEffect(() => {
     if (loaded && performance.getEntriesByName(FIRST_SCREEN_DRAWN).length === 0) {
       requestAnimationFrame(() => performance.mark(FIRST_SCREEN_DRAWN));
     }
