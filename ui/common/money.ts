@@ -23,6 +23,15 @@ export function toCentimes(amount: number | null | undefined): Centimes {
   return roundHalfAwayFromZero(amount * 100);
 }
 
+/**
+ * `toCentimes` in SQL, for a REAL `column` of a fixed text (never input): the product settled on four
+ * decimals, as the typed amounts of two decimals have it, then SQLite's ROUND, halves away from zero. A
+ * sum of these is a whole number of centimes, never a drifting sum of dirhams.
+ */
+export function centimesOf(column: string): string {
+  return `ROUND(ROUND(COALESCE(${column}, 0) * 100, 4))`;
+}
+
 /** Centimes as the two-decimal MAD value the REAL columns store. */
 export function fromCentimes(centimes: Centimes): number {
   return centimes / 100;

@@ -3,7 +3,7 @@
 // actions back.
 
 import type { JSX } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 
 import type { DepositStatus } from '../payments/model';
 import { type IntentInputs, useSectionIntent } from '../shell/intents';
@@ -34,6 +34,9 @@ export interface DashboardInputs {
   onStatusTransition: (paymentId: string, status: DepositStatus) => void;
 }
 
+/** Whether the dashboard has been shown since the page started. */
+let shownBefore = false;
+
 export function DashboardSection(
   props: IntentInputs & {
     dashboard: DashboardInputs;
@@ -42,8 +45,13 @@ export function DashboardSection(
 ): JSX.Element {
   const { data, stockAlerts, sync, conflicts, onConflictResolved, onStatusTransition } = props.dashboard;
   const loaded = data !== null;
-  // Start-up is timed to this mark: process start to the first screen a user can read.
+  const [firstVisit] = useState(() => !shownBefore);
   useEffect(() => {
+    shownBefore = true;
+  }, []);
+  // Start-up is timed to this mark: process start to the first screen a user can read. Set in the frame that
+  // paints the figures (an effect would run only after that frame, and its own frame would add another).
+  useLayoutEffect(() => {
     if (loaded && performance.getEntriesByName(FIRST_SCREEN_DRAWN).length === 0) {
       requestAnimationFrame(() => performance.mark(FIRST_SCREEN_DRAWN));
     }
@@ -55,7 +63,7 @@ export function DashboardSection(
       setFocusConflict({ conflictId: intent.conflictId, serial: ++focusSerial.current });
   });
   return (
-    <div class="dashboard" data-loaded={loaded}>
+    <div class={firstVisit ? 'dashboard is-first-visit' : 'dashboard'} data-loaded={loaded}>
       <CounterCards counters={data?.counters ?? null} histories={data?.histories ?? null} />
       <div class="dashboard-columns">
         <RecentDocuments documents={data?.recent ?? null} />
@@ -70,7 +78,7 @@ export function DashboardSection(
         </div>
       </div>
       <MaturityCalendar
-        payments={data?.payments ?? null}
+        calendar={data?.calendar ?? null}
         onStatusTransition={onStatusTransition}
         onViewInvoice={props.onViewInvoice}
       />

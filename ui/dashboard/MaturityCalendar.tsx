@@ -1,7 +1,10 @@
 // The maturity calendar of the current workspace's cheques and bills: what is urgent to deposit, four
 // due-date buckets that filter the table, a search, and per row its compliance, its collection place and
 // the moves it allows. The buckets are reckoned from the moment the calendar was drawn, so rows do not
-// change bucket under the user's eyes while it stays open.
+// change bucket under the user's eyes while it stays open. The bucket figures come from the database's
+// groups of one due date and place; the table's rows may be only the first ones for a moment after the
+// first load, and then holds the place of the others, while a bucket or a search shows what it finds among
+// those read and says it is still looking.
 
 import { CalendarClock, Search, ShieldAlert, ShieldCheck } from 'lucide-preact';
 import type { JSX } from 'preact';
@@ -22,20 +25,23 @@ import {
   BUCKETS,
   bucketFigures,
   type CalendarPayment,
+  type DueGroup,
   missingForCompliance,
   toggleBucket,
   visibleRows,
 } from './maturity';
+import type { CalendarData } from './queries';
 import { DASHBOARD_TEXTS, type DashboardTexts } from './texts';
 
 export interface MaturityCalendarProps {
   /** Null while the first load runs. */
-  payments: readonly CalendarPayment[] | null;
+  calendar: CalendarData | null;
   onStatusTransition: (paymentId: string, status: DepositStatus) => void;
   onViewInvoice: (invoiceNumber: string) => void;
 }
 
 const NO_PAYMENTS: readonly CalendarPayment[] = [];
+const NO_GROUPS: readonly DueGroup[] = [];
 
 /** The table grows with its rows up to this many, then scrolls. */
 const VISIBLE_ROWS = 8;
@@ -71,17 +77,22 @@ export function MaturityCalendar(props: MaturityCalendarProps): JSX.Element {
   const [reference] = useState(() => Date.now());
   const [bucket, setBucket] = useState<Bucket | null>(null);
   const [search, setSearch] = useState('');
-  const payments = props.payments ?? NO_PAYMENTS;
+  const groups = props.calendar?.groups ?? NO_GROUPS;
+  const payments = props.calendar?.payments ?? NO_PAYMENTS;
+  const complete = props.calendar?.complete ?? true;
 
+  const figures = useMemo(() => bucketFigures(assignBuckets(groups, reference)), [groups, reference]);
   const bucketed = useMemo(() => assignBuckets(payments, reference), [payments, reference]);
-  const figures = useMemo(() => bucketFigures(bucketed), [bucketed]);
   const rows = useMemo(() => visibleRows(bucketed, { bucket, search }), [bucketed, bucket, search]);
+  const filtered = bucket !== null || search.trim() !== '';
+  const rowCount = complete || filtered ? rows.length : Math.max(figures.all.count, rows.length);
+  const rowCountKnown = complete || !filtered;
 
   return (
     <section
       class="dashboard-card dashboard-calendar"
       aria-labelledby="dashboard-calendar-title"
-      style={{ '--calendar-rows': Math.min(Math.max(rows.length, 2), VISIBLE_ROWS) }}
+      style={{ '--calendar-rows': Math.min(Math.max(rowCount, 2), VISIBLE_ROWS) }}
     >
       <div class="dashboard-calendar-head">
         <div>
@@ -164,11 +175,12 @@ export function MaturityCalendar(props: MaturityCalendarProps): JSX.Element {
           { header: texts.columnAmount, numeric: true },
           { header: '', width: '52px' },
         ]}
-        rowCount={rows.length}
+        rowCount={rowCount}
+        rowCountKnown={rowCountKnown}
         rowAt={(index) => rows[index]}
         rowKey={(payment) => payment.id}
         rowAttributes={(payment) => ({ 'data-payment': payment.id, 'data-status': payment.depositStatus })}
-        emptyText={props.payments === null ? '' : texts.noRows}
+        emptyText={props.calendar === null || !rowCountKnown ? '' : texts.noRows}
         renderCells={(payment) => {
           const missing = missingForCompliance(payment);
           const Mark = missing.length === 0 ? ShieldCheck : ShieldAlert;

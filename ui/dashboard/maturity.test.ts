@@ -50,16 +50,21 @@ describe('maturity buckets', () => {
     expect(bucketOf({ dueDate, depositStatus }, REFERENCE)).toBe(bucket);
   });
 
-  it('counts and sums each bucket and all of them, to the centime', () => {
+  it('counts and sums each bucket and all of them from the groups of a date and place', () => {
+    const group = (dueDate: string, depositStatus: string, count: number, total: number) => ({
+      dueDate,
+      depositStatus,
+      count,
+      total,
+    });
     const figures = bucketFigures(
       assignBuckets(
         [
-          payment({ id: 'a', dueDate: '2026-12-10', amount: 0.1 }),
-          payment({ id: 'b', dueDate: '2026-12-10', amount: 0.2 }),
-          // The same date, collected: its own status decides, not the first instrument's of that date.
-          payment({ id: 'e', dueDate: '2026-12-10', amount: 3, depositStatus: 'ENCAISSE' }),
-          payment({ id: 'c', dueDate: '2026-12-18', amount: 1074 }),
-          payment({ id: 'd', dueDate: '', amount: 50.5 }),
+          group('2026-12-10', 'PORTEFEUILLE', 2, 30),
+          // The same date, collected: the group's own place decides, not that of another group of the date.
+          group('2026-12-10', 'ENCAISSE', 1, 300),
+          group('2026-12-18', 'PORTEFEUILLE', 1, 107_400),
+          group('', 'PORTEFEUILLE', 1, 5_050),
         ],
         REFERENCE,
       ),

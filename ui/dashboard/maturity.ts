@@ -1,10 +1,11 @@
 // The maturity calendar's rules: which due-date bucket a cheque or bill falls in, seen from a reference
-// moment that stays put while the calendar is open; the count and amount of each bucket; whether an
+// moment that stays put while the calendar is open; the count and amount of each bucket (reckoned on the
+// database's groups of one due date and place, so no instrument is read for them); whether an
 // instrument carries what a deposit needs (number, bank, drawer); and the rows a bucket and a search show.
 
 import { foldForSearch } from '../data/like';
-import { type Centimes, toCentimes } from '../common/money';
-import { type CalendarPayment, dueDateInstant, matchesSearch } from '../payments/model';
+import type { Centimes } from '../common/money';
+import { type CalendarPayment, type DueGroup, dueDateInstant, matchesSearch } from '../payments/model';
 
 export type Bucket = 'overdue' | 'under7' | 'days8to30' | 'over30';
 
@@ -13,7 +14,10 @@ export const BUCKETS: readonly Bucket[] = ['overdue', 'under7', 'days8to30', 'ov
 
 const DAY_MS = 86_400_000;
 
-export type { CalendarPayment };
+export type { CalendarPayment, DueGroup };
+
+/** What the bucket of an instrument, or of a group of them, hangs on. */
+type Dated = Pick<CalendarPayment, 'dueDate' | 'depositStatus'>;
 
 /**
  * Whole days from `reference` to the due date, rounded up: a date later today is day 0, yesterday −1.
@@ -30,10 +34,7 @@ export function daysUntilDue(dueDate: string, reference: number): number | null 
  * The bucket of `payment` seen from `reference` (milliseconds since 1970). Past its date and not collected
  * is overdue; a collected instrument past its date, and one without a date, are far off.
  */
-export function bucketOf(
-  payment: Pick<CalendarPayment, 'dueDate' | 'depositStatus'>,
-  reference: number,
-): Bucket {
+export function bucketOf(payment: Dated, reference: number): Bucket {
   return bucketAfter(daysUntilDue(payment.dueDate, reference), payment.depositStatus);
 }
 
@@ -45,25 +46,22 @@ function bucketAfter(days: number | null, depositStatus: CalendarPayment['deposi
   return 'over30';
 }
 
-/** A payment with its bucket, reckoned once per load and reference moment. */
-export interface Bucketed<P extends CalendarPayment> {
-  payment: P;
+/** A payment (or a group of them) with its bucket, reckoned once per load and reference moment. */
+export interface Bucketed<P extends Dated> {
+  item: P;
   bucket: Bucket;
 }
 
-export function assignBuckets<P extends CalendarPayment>(
-  payments: readonly P[],
-  reference: number,
-): Bucketed<P>[] {
+export function assignBuckets<P extends Dated>(items: readonly P[], reference: number): Bucketed<P>[] {
   // A file holds thousands of instruments on a few hundred dates: each stored date is read once.
   const daysByDate = new Map<string, number | null>();
-  return payments.map((payment) => {
-    let days = daysByDate.get(payment.dueDate);
+  return items.map((item) => {
+    let days = daysByDate.get(item.dueDate);
     if (days === undefined) {
-      days = daysUntilDue(payment.dueDate, reference);
-      daysByDate.set(payment.dueDate, days);
+      days = daysUntilDue(item.dueDate, reference);
+      daysByDate.set(item.dueDate, days);
     }
-    return { payment, bucket: bucketAfter(days, payment.depositStatus) };
+    return { item, bucket: bucketAfter(days, item.depositStatus) };
   });
 }
 
@@ -74,8 +72,8 @@ export interface BucketFigure {
 
 export type BucketFigures = Record<Bucket | 'all', BucketFigure>;
 
-/** How many instruments, for how much, in each bucket and in all. */
-export function bucketFigures(bucketed: readonly Bucketed<CalendarPayment>[]): BucketFigures {
+/** How many instruments, for how much, in each bucket and in all, from their groups. */
+export function bucketFigures(bucketed: readonly Bucketed<DueGroup>[]): BucketFigures {
   const empty = (): BucketFigure => ({ count: 0, total: 0 });
   const figures: BucketFigures = {
     overdue: empty(),
@@ -84,11 +82,10 @@ export function bucketFigures(bucketed: readonly Bucketed<CalendarPayment>[]): B
     over30: empty(),
     all: empty(),
   };
-  for (const { payment, bucket } of bucketed) {
-    const amount = toCentimes(payment.amount);
+  for (const { item: group, bucket } of bucketed) {
     for (const figure of [figures[bucket], figures.all]) {
-      figure.count += 1;
-      figure.total += amount;
+      figure.count += group.count;
+      figure.total += group.total;
     }
   }
   return figures;
@@ -123,7 +120,7 @@ export function visibleRows<P extends CalendarPayment>(
 ): P[] {
   const search = foldForSearch(filter.search.trim());
   const shown: P[] = [];
-  for (const { payment, bucket } of bucketed) {
+  for (const { item: payment, bucket } of bucketed) {
     if (filter.bucket !== null && bucket !== filter.bucket) continue;
     if (search !== '' && !matchesSearch(payment, search)) continue;
     shown.push(payment);

@@ -1,12 +1,13 @@
 // What the dashboard reads. The counters, the recent documents and the histories look at every row of the
 // file (every workspace, every document type, deleted rows included where the counters and the recent
 // list are concerned); the calendar reads the current workspace's cheques and bills through the
-// portfolio's own statement, with only the columns it shows. The loads are independent statements started together, so the slowest alone
-// sets the time.
+// portfolio's own statements: their counts and sums per due date and place, and their first rows with only
+// the columns it shows (the rest of the rows follow once the dashboard is drawn). The loads are
+// independent statements started together, so the slowest alone sets the time.
 
 import { numberColumn, textColumn } from '../data/columns';
 import { select } from '../data/sql';
-import { type CalendarPayment, loadCalendarPayments } from '../payments/model';
+import { type CalendarPayment, type DueGroup, loadCalendarPayments, loadDueGroups } from '../payments/model';
 import { ALERT_HORIZON_DAYS, type StockAlert, stockAlerts, VELOCITY_WINDOW_DAYS } from './stockVelocity';
 
 export interface Counters {
@@ -33,13 +34,24 @@ export interface RecentDocument {
   clientName: string;
 }
 
+/** What the maturity calendar shows of the current workspace's cheques and bills. */
+export interface CalendarData {
+  /** All of them, counted and summed per due date and place: the bucket figures. */
+  groups: DueGroup[];
+  /** Their rows in the portfolio's order: the first `CALENDAR_FIRST_ROWS`, or all once `complete`. */
+  payments: CalendarPayment[];
+  complete: boolean;
+}
+
 export interface DashboardData {
   counters: Counters;
   histories: Histories;
   recent: RecentDocument[];
-  /** The current workspace's cheques and bills, in the portfolio's order. */
-  payments: CalendarPayment[];
+  calendar: CalendarData;
 }
+
+/** The calendar's rows read for the first look: what its table shows, and a scroll's worth more. */
+export const CALENDAR_FIRST_ROWS = 50;
 
 /** A curve shows at most this many days. */
 export const HISTORY_DAYS = 7;
@@ -61,8 +73,7 @@ export async function loadCounters(): Promise<Counters> {
 }
 
 // Table names and conditions are fixed texts of this module, never input.
-const HISTORY_SOURCES: Record<keyof Histories, string> = {
-  invoices: `invoices WHERE document_type = 'FACTURE' AND deleted_at IS NULL`,
+const HISTORY_SOURCES: Record<Exclude<keyof Histories, 'invoices'>, string> = {
   clients: 'clients WHERE deleted_at IS NULL',
   products: 'products WHERE deleted_at IS NULL',
   payments: 'payments WHERE deleted_at IS NULL',
@@ -78,9 +89,33 @@ async function loadHistory(source: string): Promise<number[]> {
   return rows.filter((row) => textColumn(row.day) !== '').map((row) => numberColumn(row.count));
 }
 
+// Live invoices, as the documents' list index holds them in order of their time stamps.
+const LIVE_INVOICES = `document_type = 'FACTURE' AND deleted_at IS NULL`;
+
+/**
+ * The invoices' curve, read from the list index without grouping tens of thousands of invoices: from the
+ * first day that has any, each next day is the one of the first stamp past the day before, and each day's
+ * count a range of the index. Both stamp forms sort by their day first, since they begin with it.
+ */
+async function loadInvoiceHistory(): Promise<number[]> {
+  const rows = await select<Row>(
+    `WITH RECURSIVE days(day) AS (
+       SELECT (SELECT substr(created_at, 1, 10) FROM invoices
+                WHERE ${LIVE_INVOICES} AND created_at IS NOT NULL ORDER BY created_at LIMIT 1)
+       UNION ALL
+       SELECT (SELECT substr(created_at, 1, 10) FROM invoices
+                WHERE ${LIVE_INVOICES} AND created_at >= date(day, '+1 day') ORDER BY created_at LIMIT 1)
+         FROM days WHERE day IS NOT NULL LIMIT ${HISTORY_DAYS})
+     SELECT (SELECT COUNT(*) FROM invoices
+              WHERE ${LIVE_INVOICES} AND created_at >= day AND created_at < date(day, '+1 day')) AS count
+       FROM days WHERE day IS NOT NULL`,
+  );
+  return rows.map((row) => numberColumn(row.count));
+}
+
 export async function loadHistories(): Promise<Histories> {
   const [invoices, clients, products, payments] = await Promise.all([
-    loadHistory(HISTORY_SOURCES.invoices),
+    loadInvoiceHistory(),
     loadHistory(HISTORY_SOURCES.clients),
     loadHistory(HISTORY_SOURCES.products),
     loadHistory(HISTORY_SOURCES.payments),
@@ -104,15 +139,28 @@ export async function loadRecentDocuments(): Promise<RecentDocument[]> {
   }));
 }
 
-/** Everything the dashboard shows but the stock alerts; fails as a whole when one load fails. */
+/**
+ * Everything the dashboard shows but the stock alerts and the calendar's rows past its first ones
+ * (`withAllCalendarRows` reads those); fails as a whole when one load fails.
+ */
 export async function loadDashboardData(workspaceId: string): Promise<DashboardData> {
-  const [counters, histories, recent, payments] = await Promise.all([
+  const [counters, histories, recent, groups, payments] = await Promise.all([
     loadCounters(),
     loadHistories(),
     loadRecentDocuments(),
-    loadCalendarPayments(workspaceId),
+    loadDueGroups(workspaceId),
+    loadCalendarPayments(workspaceId, CALENDAR_FIRST_ROWS),
   ]);
-  return { counters, histories, recent, payments };
+  // A short first page holds every row there is.
+  const complete = payments.length < CALENDAR_FIRST_ROWS;
+  return { counters, histories, recent, calendar: { groups, payments, complete } };
+}
+
+/** `data` with every row of the calendar. */
+export async function withAllCalendarRows(data: DashboardData, workspaceId: string): Promise<DashboardData> {
+  if (data.calendar.complete) return data;
+  const payments = await loadCalendarPayments(workspaceId);
+  return { ...data, calendar: { ...data.calendar, payments, complete: true } };
 }
 
 /**

@@ -8,7 +8,7 @@ import { textColumn, numberColumn } from '../data/columns';
 import { select, type TransactionStatement } from '../data/sql';
 import { updateTracked } from '../data/tracked';
 import type { Language } from '../data/settings';
-import { type Centimes, toCentimes } from '../common/money';
+import { type Centimes, centimesOf, toCentimes } from '../common/money';
 
 // ---------------------------------------------------------------------------------------------------
 // Places in the collection cycle
@@ -189,11 +189,14 @@ function toPayment(row: Row): PortfolioPayment {
   };
 }
 
-// The current workspace's undeleted cheques and bills with their invoice's number and client's name.
+// The undeleted cheques and bills of the workspace bound as $1, as `payments p`.
+const OF_WORKSPACE = `p.workspace_id = $1 AND p.deleted_at IS NULL AND p.method IN ('CHECK', 'TRAITE')`;
+
+// The same with their invoice's number and client's name, soonest due first.
 const CHEQUES_AND_BILLS = `FROM payments p
        LEFT JOIN invoices i ON i.id = p.invoice_id
        LEFT JOIN clients c ON c.id = p.client_id
-      WHERE p.workspace_id = $1 AND p.deleted_at IS NULL AND p.method IN ('CHECK', 'TRAITE')
+      WHERE ${OF_WORKSPACE}
       ORDER BY p.due_date ASC, p.created_at DESC`;
 
 /**
@@ -230,14 +233,14 @@ export type CalendarPayment = Pick<
 
 /**
  * The same cheques and bills in the same order as `loadPortfolioPayments`, with only what the calendar
- * reads: the dashboard loads them all at every start, and a file holds thousands.
+ * reads; the first `limit` of them when given, for a first look at a file that holds thousands.
  */
-export async function loadCalendarPayments(workspaceId: string): Promise<CalendarPayment[]> {
+export async function loadCalendarPayments(workspaceId: string, limit?: number): Promise<CalendarPayment[]> {
   const rows = await select<Row>(
     `SELECT p.id, p.amount, p.method, p.cheque_number, p.bank_name, p.drawer_name, p.due_date, p.deposit_status,
             i.invoice_number, c.name AS client_name
-       ${CHEQUES_AND_BILLS}`,
-    [workspaceId],
+       ${CHEQUES_AND_BILLS}${limit === undefined ? '' : ' LIMIT $2'}`,
+    limit === undefined ? [workspaceId] : [workspaceId, limit],
   );
   return rows.map((row) => ({
     id: textColumn(row.id),
@@ -250,6 +253,37 @@ export async function loadCalendarPayments(workspaceId: string): Promise<Calenda
     depositStatus: depositStatusOf(textColumn(row.deposit_status)),
     invoiceNumber: textColumn(row.invoice_number),
     clientName: textColumn(row.client_name),
+  }));
+}
+
+/** The cheques and bills that share a stored due date and collection place: how many, for how much. */
+export interface DueGroup {
+  /** As stored; '' when none. */
+  dueDate: string;
+  depositStatus: StoredDepositStatus;
+  count: number;
+  total: Centimes;
+}
+
+/**
+ * The same cheques and bills as `loadCalendarPayments`, counted and summed per stored due date and place
+ * by the database: a file holds thousands of instruments on a few hundred dates, and figures over all of
+ * them need no row of them. Two groups may share a date and a place (a place stored empty and one never
+ * set both read as held).
+ */
+export async function loadDueGroups(workspaceId: string): Promise<DueGroup[]> {
+  const rows = await select<Row>(
+    `SELECT p.due_date, p.deposit_status, COUNT(*) AS count, SUM(${centimesOf('p.amount')}) AS total
+       FROM payments p
+      WHERE ${OF_WORKSPACE}
+      GROUP BY p.due_date, p.deposit_status`,
+    [workspaceId],
+  );
+  return rows.map((row) => ({
+    dueDate: textColumn(row.due_date),
+    depositStatus: depositStatusOf(textColumn(row.deposit_status)),
+    count: numberColumn(row.count),
+    total: numberColumn(row.total),
   }));
 }
 
